@@ -1,0 +1,148 @@
+#pragma once
+
+#include "core/HostFrame.h"
+#include "core/ParameterLayout.h"
+#include "core/ProgramTable.h"
+#include "engines/TransitionFxEngine.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <atomic>
+
+class GrimvaneProcessor : public juce::AudioProcessor
+{
+public:
+    using HostFrame = ::HostFrame;
+    using ProgramDescriptor = ::ProgramDescriptor;
+
+    using juce::AudioProcessor::processBlock;
+    using juce::AudioProcessor::processBlockBypassed;
+
+    GrimvaneProcessor();
+    ~GrimvaneProcessor() override;
+
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+    void reset() override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    void resetAllEnginesFull();
+
+    // Reads the play head into a frame, updates the block-to-block tracking
+    // and publishes bar and beat for the editor.
+    HostFrame readHostFrame (int numSamples);
+
+    // Clamped index of the current program.
+    int clampedProgram() const noexcept;
+
+    juce::AudioProcessorValueTreeState apvts;
+
+    ProgramArray programs {};
+    int programCount = 0;
+
+    std::atomic<int> currentProgram { 0 };
+    std::atomic<bool> pendingEngineReset { false };
+    std::atomic<bool> legacyParameterMode { false };
+
+    TransitionFxEngine transitionFxEngine;
+    juce::dsp::Limiter<float> outputLimiter;
+
+    bool hostBypassActive = false;
+
+    // Host fields published for the editor.
+    std::atomic<double> hostBpm { 120.0 };
+    std::atomic<bool> hostBpmValid { false };
+    std::atomic<int> hostBarNumber { 0 };
+    std::atomic<int> hostBeatNumber { 0 };
+    std::atomic<float> hostBeatPhase { 0.0f };
+    std::atomic<float> hostBarPhase { 0.0f };
+    std::atomic<bool> hostPlaying { false };
+    std::atomic<bool> hostPositionValid { false };
+
+    double currentSampleRate = 44100.0;
+
+    // Block-to-block tracking, audio thread only.
+    double nextBlockPpq = 0.0;
+    int64_t expectedTime = 0;
+    bool expectedTimeValid = false;
+    double expectedPpq = 0.0;
+    bool expectedPpqValid = false;
+    double advanceExpectedPpq = 0.0;
+    bool advanceExpectedPpqValid = false;
+    int64_t advanceExpectedTime = 0;
+    bool advanceExpectedTimeValid = false;
+    int advancingBlockCount = 0;
+    bool hostHasReportedPlaying = false;
+    float previousIntensity = 0.0f;
+    int previousBlockProgram = -1;
+    bool bypassResetDone = false;
+    bool previousPlaying = false;
+    bool previousPositionValid = false;
+    bool silenceResetDone = false;
+
+    // Raw parameter values, read by the audio thread without lookups.
+    std::array<std::atomic<float>*, fxModuleCount> fxPowerParams {};
+    std::array<std::atomic<float>*, fxModuleCount> fxOnParams {};
+    std::atomic<float>* intensityParam = nullptr;
+    std::atomic<float>* outputParam = nullptr;
+    std::atomic<float>* stereoMinParam = nullptr;
+    std::atomic<float>* limiterParam = nullptr;
+    std::atomic<float>* bypassParam = nullptr;
+    std::atomic<float>* loopOnParam = nullptr;
+    std::atomic<float>* loopLengthParam = nullptr;
+    std::atomic<float>* pitchOnParam = nullptr;
+    std::atomic<float>* pitchShiftParam = nullptr;
+    std::atomic<float>* buildSourceParam = nullptr;
+    std::atomic<float>* buildPatternParam = nullptr;
+    std::atomic<float>* buildPressureParam = nullptr;
+    std::atomic<float>* buildVoidParam = nullptr;
+    std::atomic<float>* buildSampleParam = nullptr;
+    std::atomic<float>* sampleMixParam = nullptr;
+    std::atomic<float>* sampleTuneParam = nullptr;
+    std::atomic<float>* stutterMixParam = nullptr;
+    std::atomic<float>* buildAltSampleParam = nullptr;
+    std::atomic<float>* buildLengthParam = nullptr;
+    std::atomic<float>* buildLaunchParam = nullptr;
+    std::atomic<float>* buildReplaceParam = nullptr;
+    std::atomic<float>* buildGapParam = nullptr;
+    std::atomic<float>* buildKeyModeParam = nullptr;
+    std::atomic<float>* buildKeyRootParam = nullptr;
+    std::atomic<float>* buildFillLengthParam = nullptr;
+    std::atomic<float>* buildDropGridParam = nullptr;
+    std::array<std::atomic<float>*, buildLaneCount> buildLaneSampleParams {};
+    std::array<std::atomic<float>*, buildLaneCount> buildLaneLevelParams {};
+    std::array<std::atomic<float>*, buildLaneCount> buildLaneTuneParams {};
+    std::array<std::atomic<float>*, buildLaneCount> buildLaneMuteParams {};
+
+    // Remembers the play state of a block once its reset decisions are made.
+    void trackPlayState (const HostFrame& frame);
+
+    // Writes a program's values into the parameters and makes it current;
+    // an index outside the table changes nothing.
+    void loadPreset (int index);
+
+private:
+    void cacheParameterPointers();
+    void publishHostFrame (const HostFrame& frame);
+    void clearPublishedPosition();
+    void runFullReset();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GrimvaneProcessor)
+};
