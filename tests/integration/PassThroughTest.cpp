@@ -5,9 +5,15 @@
 #include <cstring>
 #include <tuple>
 
+using Mode = TransportSettings::Mode;
+
+void PrintTo (Mode mode, std::ostream* out)
+{
+    *out << (mode == Mode::playing ? "playing" : mode == Mode::stopped ? "stopped" : "no play head");
+}
+
 namespace
 {
-using Mode = TransportSettings::Mode;
 
 constexpr double sampleRates[] { 44100.0, 48000.0, 96000.0 };
 constexpr int blockSizes[] { 1, 7, 16, 64, 500, 512, 4096 };

@@ -54,15 +54,14 @@ TEST (StateRoundTrip, SavedValuesComeBackInAFreshInstance)
     EXPECT_EQ (restored->findParameter ("stereoMin")->getCurrentValueAsText(), "70");
 }
 
-TEST (StateRoundTrip, UnreadableStateChangesNothing)
+TEST (StateRoundTrip, HostRefusesFilesThatAreNoSavedState)
 {
     const auto host = loadBuiltPlugin();
     ASSERT_NE (host, nullptr);
 
     const auto garbage = stateFile ("garbage.state");
     ASSERT_TRUE (garbage.replaceWithText ("not a plug-in state"));
-    EXPECT_TRUE (host->loadState (garbage).wasOk()); // the host hands it over; the plug-in must refuse it
-    expectDefaults (*host);
-
+    EXPECT_TRUE (host->loadState (garbage).failed());
     EXPECT_TRUE (host->loadState (stateFile ("missing.state")).failed());
+    expectDefaults (*host);
 }

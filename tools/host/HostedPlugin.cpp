@@ -166,6 +166,11 @@ juce::Result HostedPlugin::loadState (const juce::File& file)
     juce::MemoryBlock state;
     if (! file.loadFileAsData (state) || state.isEmpty())
         return juce::Result::fail ("cannot read a state from " + file.getFullPathName());
+
+    // JUCE's VST3 hosting wraps the component and controller states in this XML.
+    const auto wrapped = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    if (wrapped == nullptr || ! wrapped->hasTagName ("VST3PluginState"))
+        return juce::Result::fail (file.getFullPathName() + " is not a plug-in state saved by this host");
     plugin->setStateInformation (state.getData(), (int) state.getSize());
     return juce::Result::ok();
 }

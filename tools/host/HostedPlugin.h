@@ -48,6 +48,7 @@ public:
     // Chooses a program by index or by display name.
     juce::Result selectProgram (const juce::String& indexOrName);
 
+    // States are files of what the hosted instance's getStateInformation gives.
     juce::Result saveState (const juce::File& file) const;
     juce::Result loadState (const juce::File& file);
 

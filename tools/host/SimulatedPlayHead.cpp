@@ -10,15 +10,15 @@ SimulatedPlayHead::SimulatedPlayHead (const TransportSettings& s, double rate)
 {
 }
 
-double SimulatedPlayHead::quarterNotesPerBar() const noexcept
+double quarterNotesPerBar (const TransportSettings& transport)
 {
-    return settings.numerator * 4.0 / settings.denominator;
+    return transport.numerator * 4.0 / transport.denominator;
 }
 
 juce::Optional<juce::AudioPlayHead::PositionInfo> SimulatedPlayHead::getPosition() const
 {
     const auto ppq = settings.startPpq + (double) elapsedSamples / samplesPerQuarter;
-    const auto barIndex = std::floor (ppq / quarterNotesPerBar());
+    const auto barIndex = std::floor (ppq / quarterNotesPerBar (settings));
     const auto timeInSamples = startSample + elapsedSamples;
 
     PositionInfo info;
@@ -26,7 +26,7 @@ juce::Optional<juce::AudioPlayHead::PositionInfo> SimulatedPlayHead::getPosition
     info.setTimeSignature (TimeSignature { settings.numerator, settings.denominator });
     info.setIsPlaying (settings.mode == TransportSettings::Mode::playing);
     info.setPpqPosition (ppq);
-    info.setPpqPositionOfLastBarStart (barIndex * quarterNotesPerBar());
+    info.setPpqPositionOfLastBarStart (barIndex * quarterNotesPerBar (settings));
     info.setBarCount ((int64_t) barIndex);
     info.setTimeInSamples (timeInSamples);
     info.setTimeInSeconds ((double) timeInSamples / sampleRate);

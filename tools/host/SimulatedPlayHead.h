@@ -21,6 +21,8 @@ struct TransportSettings
     double startPpq = 0.0;
 };
 
+double quarterNotesPerBar (const TransportSettings& transport);
+
 // A host transport that moves by whole blocks, as a sequencer's does.
 class SimulatedPlayHead final : public juce::AudioPlayHead
 {
@@ -31,8 +33,6 @@ public:
 
     // Moves the transport past a processed block (no movement while stopped).
     void advance (int numSamples);
-
-    double quarterNotesPerBar() const noexcept;
 
 private:
     TransportSettings settings;

@@ -5,7 +5,9 @@
 #include "HostedPlugin.h"
 #include "PluginRender.h"
 
+#include <cmath>
 #include <iostream>
+#include <limits>
 
 namespace
 {
@@ -35,30 +37,43 @@ void printPrograms (const HostedPlugin& host)
         std::cout << i << '\t' << names[i] << '\n';
 }
 
-// The render length in samples from --bars or --seconds; fallback when neither is given.
-int renderLength (const CommandLineOptions& options, double sampleRate, std::optional<double> fallbackBars)
+// The render length in samples from --bars or --seconds, else from the fallback; none without either.
+std::optional<double> renderLength (const CommandLineOptions& options, double sampleRate, std::optional<double> fallbackBars)
 {
     const auto& transport = options.render.transport;
-    const auto secondsPerBar = transport.numerator * 4.0 / transport.denominator * 60.0 / transport.bpm;
     if (options.seconds.has_value())
-        return (int) std::ceil (*options.seconds * sampleRate);
+        return std::ceil (*options.seconds * sampleRate);
     if (const auto bars = options.bars.has_value() ? options.bars : fallbackBars)
-        return (int) std::ceil (*bars * secondsPerBar * sampleRate);
-    return -1;
+        return std::ceil (*bars * quarterNotesPerBar (transport) * 60.0 / transport.bpm * sampleRate);
+    return std::nullopt;
+}
+
+juce::Result checkLength (double samples)
+{
+    if (samples > std::numeric_limits<int>::max())
+        return juce::Result::fail ("the render is too long for one buffer");
+    return juce::Result::ok();
 }
 
 // Mono to stereo copies the channel; stereo to mono averages the two.
 void matchChannels (juce::AudioBuffer<float>& audio, int channels)
 {
+    const auto length = audio.getNumSamples();
     if (audio.getNumChannels() == channels)
         return;
-    juce::AudioBuffer<float> converted (channels, audio.getNumSamples());
-    converted.clear();
-    const auto gain = (float) channels / (float) audio.getNumChannels();
-    for (int out = 0; out < channels; ++out)
-        for (int in = 0; in < audio.getNumChannels(); ++in)
-            if (channels == 1 || in == juce::jmin (out, audio.getNumChannels() - 1))
-                converted.addFrom (out, 0, audio, in, 0, audio.getNumSamples(), channels == 1 ? gain : 1.0f);
+
+    juce::AudioBuffer<float> converted (channels, length);
+    if (channels == 1)
+    {
+        converted.copyFrom (0, 0, audio, 0, 0, length);
+        converted.addFrom (0, 0, audio, 1, 0, length);
+        converted.applyGain (0.5f);
+    }
+    else
+    {
+        converted.copyFrom (0, 0, audio, 0, 0, length);
+        converted.copyFrom (1, 0, audio, 0, 0, length);
+    }
     audio = std::move (converted);
 }
 
@@ -67,8 +82,10 @@ juce::Result prepareInput (CommandLineOptions& options, juce::AudioBuffer<float>
     auto& render = options.render;
     if (options.inFile.isEmpty())
     {
-        audio = makeHardKickLoop (render.sampleRate, render.channels, render.transport.bpm,
-                                  renderLength (options, render.sampleRate, defaultBars));
+        const auto length = *renderLength (options, render.sampleRate, defaultBars);
+        if (auto fits = checkLength (length); fits.failed())
+            return fits;
+        audio = makeHardKickLoop (render.sampleRate, render.channels, render.transport.bpm, (int) length);
         return juce::Result::ok();
     }
 
@@ -86,8 +103,12 @@ juce::Result prepareInput (CommandLineOptions& options, juce::AudioBuffer<float>
     audio = std::move (contents.audio);
     matchChannels (audio, render.channels);
 
-    if (const auto length = renderLength (options, render.sampleRate, std::nullopt); length >= 0)
-        audio.setSize (render.channels, length, true, true);
+    if (const auto length = renderLength (options, render.sampleRate, std::nullopt))
+    {
+        if (auto fits = checkLength (*length); fits.failed())
+            return fits;
+        audio.setSize (render.channels, (int) *length, true, true);
+    }
     return juce::Result::ok();
 }
 
