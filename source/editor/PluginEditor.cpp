@@ -36,6 +36,10 @@ GrimvaneEditor::GrimvaneEditor (GrimvaneProcessor& owner) : AudioProcessorEditor
     buildGlobalToggles();
     buildModules();
 
+    // Text boxes and combo labels copy their colours when they are made, which
+    // for most controls was before they had the editor (and its look) as parent.
+    sendLookAndFeelChange();
+
     lastProgramIndex = processorRef.currentProgram.load();
     shownEngine = 0;
     rebuildProgramList();
