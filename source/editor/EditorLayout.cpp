@@ -93,7 +93,6 @@ void GrimvaneEditor::resized()
 
 void GrimvaneEditor::updateModeVisibility()
 {
-    using namespace editorPalette;
     const auto m = shownEngine;
 
     for (auto* tab : { &filterTab, &fillTab, &stutterTab })
