@@ -1,6 +1,7 @@
 #include "core/PluginProcessor.h"
 #include "editor/DesignCanvas.h"
 #include "editor/EditorStyle.h"
+#include "editor/FillGrid.h"
 #include "editor/PluginEditor.h"
 
 // Every control has one rectangle on the 860 x 600 design canvas (a few move
@@ -129,9 +130,9 @@ void GrimvaneEditor::updateModeVisibility()
     for (auto* c : fillOnly)
         c->setVisible (m == 1);
 
-    // The key and user-sample controls follow the fill sample's root and
-    // family, which only the fill page reads; elsewhere neither is known.
-    const bool userSample = false;
+    // The key and user-sample controls follow the fill sample's family and
+    // root; the editor has no reading of the root yet, so it counts as unknown.
+    const bool userSample = m == 1 && processorRef.buildSourceKind.load() == 4;
     const bool rootKnown = false;
     const bool manualKey = keyModeBox.getText().containsIgnoreCase ("manual");
     keyModeBox.setEnabled (rootKnown);
@@ -182,16 +183,20 @@ void GrimvaneEditor::updateModeVisibility()
     repaint();
 }
 
-// Only the edited beat's row is shown, and only on the fill page.
+// Only the edited beat's row is shown, and only on the fill page; a step can
+// be edited when its beat is part of the fill and it lies on the grid.
 void GrimvaneEditor::updateStepGridVisibility()
 {
     const bool fillPage = shownEngine == 1;
+    const int firstRow = fillFirstRow (processorRef.buildDuration.load());
+    const int divisor = fillGridDivisor (processorRef.buildGridDivision.load());
     for (int r = 0; r < 4; ++r)
-        for (auto& step : stepButtons[(size_t) r])
+        for (int s = 0; s < 16; ++s)
         {
+            auto& step = stepButtons[(size_t) r][(size_t) s];
             const bool edited = fillPage && r == editedBeat;
             step.getProperties().set ("performKickStep", edited);
             step.setVisible (edited);
-            step.setEnabled (edited);
+            step.setEnabled (edited && r >= firstRow && s % divisor == 0);
         }
 }

@@ -48,6 +48,12 @@ TEST (EditorPages, FillPageShowsItsChipsAndTheEditedBeatOnly)
     for (int r = 0; r < 4; ++r)
         EXPECT_EQ (p.stepButtons()[(size_t) r][0].isVisible(), r == 3) << r;
     EXPECT_TRUE ((bool) p.stepButtons()[3][5].getProperties()["performKickStep"]);
+    // The default grid (8 hits per beat) leaves every second step of the edited beat editable.
+    for (int s = 0; s < 16; ++s)
+        EXPECT_EQ (p.stepButtons()[3][(size_t) s].isEnabled(), s % 2 == 0) << s;
+    EXPECT_FALSE (p.stepButtons()[2][0].isEnabled());
+    EXPECT_FALSE (p.userRootBox().isVisible());
+    EXPECT_FALSE (p.laneLoadButtons()[0].isVisible());
 
     EXPECT_TRUE ((bool) p.intensitySlider().getProperties()["binaryArm"]);
     EXPECT_EQ (p.intensitySlider().getTooltip(),
@@ -58,6 +64,30 @@ TEST (EditorPages, FillPageShowsItsChipsAndTheEditedBeatOnly)
     EXPECT_EQ (p.pressureSlider().getBounds(), juce::Rectangle<int> (446, 466, 130, 25));
     EXPECT_EQ (p.pressureSlider().getTextBoxPosition(), juce::Slider::NoTextBox);
     EXPECT_EQ (p.programBox().getNumItems(), 12);
+}
+
+TEST (EditorPages, FillPageShowsTheUserSampleControlsForTheUserFamilyAndFollowsTheGrid)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    GrimvaneProcessor processor;
+    for (int i = 0; i < processor.programCount; ++i)
+        processor.programs[(size_t) i].engine = EngineKind::sampleBuild;
+    processor.buildSourceKind.store (4);
+    processor.buildGridDivision.store (0);
+    GrimvaneEditor editor (processor);
+    EditorProbe p { editor };
+
+    EXPECT_TRUE (p.userRootBox().isVisible());
+    EXPECT_TRUE (p.laneLoadButtons()[0].isVisible());
+    EXPECT_EQ (p.userRootBox().getBounds(), juce::Rectangle<int> (634, 355, 84, 28));
+    EXPECT_EQ (p.laneLoadButtons()[0].getBounds(), juce::Rectangle<int> (726, 355, 94, 28));
+    EXPECT_FALSE (p.laneLoadButtons()[1].isVisible());
+    for (int s = 0; s < 16; ++s)
+        EXPECT_EQ (p.stepButtons()[3][(size_t) s].isEnabled(), s % 8 == 0) << s;
+    // No fill sample root is known, so the key controls are disabled.
+    EXPECT_FALSE (p.keyModeBox().isEnabled());
+    EXPECT_FALSE (p.keyRootBox().isEnabled());
+    EXPECT_FALSE (p.listenButton().isEnabled());
 }
 
 TEST (EditorPages, CutPageShowsItsSlidersAndKeepsTheirTextBoxesRemovedAfterward)

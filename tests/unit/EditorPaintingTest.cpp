@@ -31,8 +31,6 @@ TEST (EditorPainting, RendersTheFilterPageForSeveralPrograms)
     {
         open.probe.programRows()[(size_t) program].onClick();
         open.probe.intensitySlider().setValue (35 + 5 * program, juce::sendNotificationSync);
-        for (int m = 0; m < 8; ++m)
-            open.probe.fxToggles()[(size_t) m].setToggleState ((m + program) % 3 != 0, juce::sendNotificationSync);
         const auto image = render (*open.editor);
         writePng (image, "editor-program-" + juce::String (program) + ".png");
 
