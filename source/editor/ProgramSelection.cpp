@@ -1,0 +1,127 @@
+#include "core/PluginProcessor.h"
+#include "editor/DesignCanvas.h"
+#include "editor/EditorStyle.h"
+#include "editor/EditorText.h"
+#include "editor/PluginEditor.h"
+
+// The editor keeps no program of its own: it follows the processor's current
+// program and changes it only through loadModeSlot.
+
+namespace
+{
+const juce::Rectangle<float> footerStrip { 24, 532, 812, 44 };
+}
+
+int GrimvaneEditor::countProgramsOf (uint8_t engine) const
+{
+    int count = 0;
+    for (int i = 0; i < processorRef.programCount; ++i)
+        count += (uint8_t) processorRef.programs[(size_t) i].engine == engine ? 1 : 0;
+    return count;
+}
+
+int GrimvaneEditor::programIndexOfSlot (uint8_t engine, int slot) const
+{
+    for (int i = 0, s = 0; i < processorRef.programCount; ++i)
+        if ((uint8_t) processorRef.programs[(size_t) i].engine == engine && s++ == slot)
+            return i;
+    return -1;
+}
+
+void GrimvaneEditor::timerCallback()
+{
+    const int current = processorRef.currentProgram.load();
+    if (current != lastProgramIndex)
+    {
+        lastProgramIndex = current;
+        syncFromProcessor();
+    }
+
+    if (shownEngine == 0)
+    {
+        const auto strip = DesignCanvas (getLocalBounds()).toWindow (footerStrip).getIntersection (getLocalBounds());
+        if (! strip.isEmpty())
+            repaint (strip);
+    }
+}
+
+void GrimvaneEditor::syncFromProcessor()
+{
+    const int current = processorRef.currentProgram.load();
+    const bool inTable = (unsigned) current < (unsigned) processorRef.programCount;
+    const auto engine = inTable ? (uint8_t) processorRef.programs[(size_t) current].engine : (uint8_t) 0;
+
+    if (engine != shownEngine)
+    {
+        shownEngine = engine;
+        rebuildProgramList();
+    }
+
+    const int m = countProgramsOf (shownEngine);
+    int slot = 0;
+    for (int s = 0; s < m; ++s)
+        if (programIndexOfSlot (shownEngine, s) == current)
+        {
+            slot = s;
+            break;
+        }
+
+    programBox.setSelectedId (slot < programBox.getNumItems() ? programBox.getItemId (slot) : 0,
+                              juce::dontSendNotification);
+    for (int i = 0; i < (int) programRows.size(); ++i)
+        programRows[(size_t) i].setToggleState (i == slot && i < m, juce::dontSendNotification);
+
+    setAccent (intensitySlider, engineAccent (shownEngine));
+    updateModeVisibility();
+}
+
+void GrimvaneEditor::rebuildProgramList()
+{
+    const int m = countProgramsOf (shownEngine);
+    const auto accent = engineAccent (shownEngine);
+
+    setAccent (programBox, accent);
+    programBox.clear (juce::dontSendNotification);
+
+    for (int s = 0; s < m; ++s)
+    {
+        const auto& program = processorRef.programs[(size_t) programIndexOfSlot (shownEngine, s)];
+        const auto caption = slotCaption (s, program.name);
+        programBox.addItem (caption, s + 1);
+
+        auto& row = programRows[(size_t) s];
+        if (row.getButtonText() != caption)
+        {
+            row.setButtonText (caption);
+            row.repaint();
+        }
+        setAccent (row, accent);
+        row.setVisible (true);
+    }
+    for (int s = m; s < (int) programRows.size(); ++s)
+        programRows[(size_t) s].setVisible (false);
+}
+
+void GrimvaneEditor::loadModeSlot (int slot)
+{
+    const int m = countProgramsOf (shownEngine);
+    if (m == 0 || slot < 0 || slot >= m)
+        return;
+
+    const int index = programIndexOfSlot (shownEngine, slot);
+    if (processorRef.currentProgram.load() != index)
+    {
+        processorRef.loadPreset (index);
+        processorRef.updateHostDisplay (juce::AudioProcessorListener::ChangeDetails().withProgramChanged (true));
+    }
+
+    lastProgramIndex = index;
+    syncFromProcessor();
+}
+
+void GrimvaneEditor::showFilterPage()
+{
+    shownEngine = 0;
+    rebuildProgramList();
+    updateModeVisibility();
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "core/PluginProcessor.h"
+#include "editor/PluginEditor.h"
+
+#include <memory>
+
+// Reaches the editor's private controls and its timer for tests.
+struct EditorProbe
+{
+#define KORVATH_PROBE(member) \
+    auto& member() { return editor.member; }
+
+    KORVATH_PROBE (programBox)
+    KORVATH_PROBE (programRows)
+    KORVATH_PROBE (loopLengthBox)
+    KORVATH_PROBE (patternBox)
+    KORVATH_PROBE (fillLengthBox)
+    KORVATH_PROBE (dropGridBox)
+    KORVATH_PROBE (gapBox)
+    KORVATH_PROBE (keyModeBox)
+    KORVATH_PROBE (keyRootBox)
+    KORVATH_PROBE (userRootBox)
+    KORVATH_PROBE (sampleFamilyBox)
+    KORVATH_PROBE (sampleChoiceBox)
+    KORVATH_PROBE (laneSourceBoxes)
+    KORVATH_PROBE (intensitySlider)
+    KORVATH_PROBE (outputSlider)
+    KORVATH_PROBE (stereoMinSlider)
+    KORVATH_PROBE (pitchShiftSlider)
+    KORVATH_PROBE (sampleMixSlider)
+    KORVATH_PROBE (pressureSlider)
+    KORVATH_PROBE (voidSlider)
+    KORVATH_PROBE (replaceSlider)
+    KORVATH_PROBE (stutterMixSlider)
+    KORVATH_PROBE (laneLevelKnobs)
+    KORVATH_PROBE (laneTuneKnobs)
+    KORVATH_PROBE (fxPowerSliders)
+    KORVATH_PROBE (fxToggles)
+    KORVATH_PROBE (laneMuteToggles)
+    KORVATH_PROBE (targetBarChips)
+    KORVATH_PROBE (gridChips)
+    KORVATH_PROBE (fillLengthChips)
+    KORVATH_PROBE (replaceChip)
+    KORVATH_PROBE (duckChip)
+    KORVATH_PROBE (beatChips)
+    KORVATH_PROBE (stepButtons)
+    KORVATH_PROBE (laneLoadButtons)
+    KORVATH_PROBE (bypassToggle)
+    KORVATH_PROBE (limiterToggle)
+    KORVATH_PROBE (loopToggle)
+    KORVATH_PROBE (pitchToggle)
+    KORVATH_PROBE (filterTab)
+    KORVATH_PROBE (fillTab)
+    KORVATH_PROBE (stutterTab)
+    KORVATH_PROBE (resetPatternButton)
+    KORVATH_PROBE (editFillButton)
+    KORVATH_PROBE (scanButton)
+    KORVATH_PROBE (listenButton)
+    KORVATH_PROBE (tooltipWindow)
+#undef KORVATH_PROBE
+
+    void tick() { editor.timerCallback(); }
+
+    GrimvaneEditor& editor;
+};
+
+// A processor with an editor open at the given size.
+struct OpenEditor
+{
+    explicit OpenEditor (int width = 860, int height = 600) { editor->setSize (width, height); }
+
+    juce::ScopedJuceInitialiser_GUI gui;
+    GrimvaneProcessor processor;
+    std::unique_ptr<GrimvaneEditor> editor = std::make_unique<GrimvaneEditor> (processor);
+    EditorProbe probe { *editor };
+};

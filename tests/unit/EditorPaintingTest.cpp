@@ -1,0 +1,143 @@
+#include "editor/EditorFonts.h"
+#include "editor/EditorStyle.h"
+#include "editor/EditorText.h"
+#include "support/EditorProbe.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+juce::Image render (GrimvaneEditor& editor) { return editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f); }
+
+void writePng (const juce::Image& image, const juce::String& name)
+{
+    const auto file = juce::File (KORVATH_TEST_OUTPUT_DIR).getChildFile (name);
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    ASSERT_TRUE (out.openedOk()) << file.getFullPathName();
+    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
+}
+
+bool near (juce::Colour a, juce::Colour b, int tolerance = 6)
+{
+    return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance
+           && std::abs (a.getBlue() - b.getBlue()) <= tolerance;
+}
+
+TEST (EditorPainting, RendersTheFilterPageForSeveralPrograms)
+{
+    OpenEditor open;
+    for (const int program : { 0, 5, 11 })
+    {
+        open.probe.programRows()[(size_t) program].onClick();
+        open.probe.intensitySlider().setValue (35 + 5 * program, juce::sendNotificationSync);
+        const auto image = render (*open.editor);
+        writePng (image, "editor-program-" + juce::String (program) + ".png");
+
+        EXPECT_TRUE (near (image.getPixelAt (3, 3), editorPalette::voidBlack)) << "window background";
+        EXPECT_TRUE (near (image.getPixelAt (15, 300), editorPalette::aubergine)) << "frame plate";
+        // The lit program row carries a solid accent bar on its left edge.
+        EXPECT_TRUE (near (image.getPixelAt (37, 214 + 18 * program + 8), editorPalette::brass)) << program;
+        EXPECT_FALSE (near (image.getPixelAt (37, 214 + 18 * ((program + 1) % 12) + 8), editorPalette::brass)) << program;
+    }
+}
+
+TEST (EditorPainting, ModuleStripLampsFollowTheModuleSwitches)
+{
+    OpenEditor open;
+    auto& toggles = open.probe.fxToggles();
+    for (int m = 0; m < 8; ++m)
+        toggles[(size_t) m].setToggleState (m % 2 == 0, juce::sendNotificationSync);
+
+    const auto image = render (*open.editor);
+    for (int m = 0; m < 8; ++m)
+    {
+        const auto lamp = image.getPixelAt (36 + 98 * m + 8, 540);
+        EXPECT_EQ (near (lamp, editorPalette::signalMint, 24), m % 2 == 0) << "module " << m;
+    }
+}
+
+TEST (EditorPainting, ScalesTheCanvasIntoLargerWindows)
+{
+    OpenEditor open (1204, 840);
+    const auto image = render (*open.editor);
+    writePng (image, "editor-1204x840.png");
+    // The frame plate starts at design x 10, which is 14 pixels at scale 1.4.
+    EXPECT_TRUE (near (image.getPixelAt (12, 420), editorPalette::voidBlack));
+    EXPECT_TRUE (near (image.getPixelAt (16, 420), editorPalette::aubergine));
+}
+
+TEST (EditorText, BeatsToDropRoundsToQuarterBeats)
+{
+    const std::vector<std::pair<double, const char*>> cases {
+        { 0, "0 BEATS" },       { 1, "1 BEAT" },       { 2.1, "2 BEATS" }, { 1.5, "1.5 BEATS" },
+        { 0.25, "0.25 BEATS" }, { 0.124, "0 BEATS" },  { 0.13, "0.25 BEATS" }, { -3, "0 BEATS" },
+        { 2.75, "2.75 BEATS" }, { 0.875, "1 BEAT" },
+    };
+    for (const auto& [beats, text] : cases)
+        EXPECT_EQ (beatsToDropText (beats), text) << beats;
+}
+
+TEST (EditorText, SlotCaptionsAndCountsArePaddedToTwoDigits)
+{
+    EXPECT_EQ (twoDigits (5), "05");
+    EXPECT_EQ (twoDigits (12), "12");
+    EXPECT_EQ (slotCaption (0, "Razor Lift"), "01  RAZOR LIFT");
+    EXPECT_EQ (slotCaption (10, "Broken Ladder"), "11  BROKEN LADDER");
+}
+
+TEST (EditorFonts, FallBackToInstalledFaces)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    const auto installed = juce::Font::findAllTypefaceNames();
+    for (const auto& font : { displayFont (12), uiFont (12), monoFont (12, true), monoFont (12, false) })
+    {
+        EXPECT_TRUE (installed.contains (font.getTypefaceName())) << font.getTypefaceName();
+        EXPECT_FLOAT_EQ (font.getHeight(), 12.0f);
+    }
+    EXPECT_TRUE (displayFont (12).isBold() || displayFont (12).getTypefaceStyle().containsIgnoreCase ("bold"));
+    EXPECT_LT (displayFont (20).getStringWidthFloat ("INTENSITY"), uiFont (20).getStringWidthFloat ("INTENSITY"))
+        << "the display face is condensed";
+}
+
+TEST (EditorLook, AccentPropertyRoundTripsAndFallsBack)
+{
+    juce::Component c;
+    EXPECT_EQ (propertyColour (c, editorPalette::voltage), editorPalette::voltage);
+    setAccent (c, editorPalette::signalMint);
+    EXPECT_EQ (propertyColour (c, editorPalette::voltage), editorPalette::signalMint);
+    EXPECT_EQ (engineAccent (1), editorPalette::voltage);
+    EXPECT_EQ (engineAccent (7), editorPalette::brass);
+}
+
+TEST (EditorLook, ToggleDrawsItsLampOnlyWhenOn)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    GrimvaneEditor::ValtorenLook look;
+    juce::ToggleButton toggle ("LOOP");
+    toggle.setLookAndFeel (&look);
+    toggle.setBounds (0, 0, 66, 28);
+
+    for (const bool on : { false, true })
+    {
+        toggle.setToggleState (on, juce::dontSendNotification);
+        const auto image = toggle.createComponentSnapshot (toggle.getLocalBounds(), true, 1.0f);
+        EXPECT_EQ (near (image.getPixelAt (9, 8), editorPalette::signalMint), on);
+    }
+    toggle.setLookAndFeel (nullptr);
+}
+
+TEST (EditorLook, PlateCornersAreCutByAtMostAQuarterOfTheSmallerSide)
+{
+    juce::Image image (juce::Image::ARGB, 40, 40, true);
+    {
+        juce::Graphics g (image);
+        drawPlate (g, { 10, 10, 20, 8 }, juce::Colours::white, juce::Colours::white, 5);
+    }
+    // A 20 x 8 plate is cut by 2: the pixel at (11, 11) is inside it, which a
+    // cut of 5 would have left outside; the corner pixel itself stays outside.
+    EXPECT_GT (image.getPixelAt (11, 11).getAlpha(), 200);
+    EXPECT_LT (image.getPixelAt (10, 10).getAlpha(), 128);
+    EXPECT_GT (image.getPixelAt (20, 14).getAlpha(), 250);
+}
+} // namespace

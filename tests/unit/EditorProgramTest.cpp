@@ -1,0 +1,109 @@
+#include "support/EditorProbe.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// Counts the host notifications that carry a program change.
+struct ProgramChangeCounter : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        programChanges += details.programChanged ? 1 : 0;
+    }
+    int programChanges = 0;
+};
+
+int toggledRow (EditorProbe& p)
+{
+    int row = -1;
+    for (int i = 0; i < (int) p.programRows().size(); ++i)
+        if (p.programRows()[(size_t) i].getToggleState())
+        {
+            EXPECT_EQ (row, -1) << "more than one row is lit";
+            row = i;
+        }
+    return row;
+}
+
+TEST (EditorPrograms, ListsTheTwelveFilterProgramsWithSlotCaptions)
+{
+    OpenEditor open;
+    auto& p = open.probe;
+    ASSERT_EQ (p.programBox().getNumItems(), 12);
+    EXPECT_EQ (p.programBox().getItemText (0), "01  RAZOR LIFT");
+    EXPECT_EQ (p.programBox().getItemId (11), 12);
+    EXPECT_EQ (p.programRows()[0].getButtonText(), "01  RAZOR LIFT");
+    EXPECT_EQ (p.programRows()[11].getButtonText(), "12  TRIPLE IMPACT");
+    EXPECT_EQ (p.programBox().getSelectedId(), 1);
+    EXPECT_EQ (toggledRow (p), 0);
+}
+
+TEST (EditorPrograms, ARowLoadsItsProgramAndTellsTheHostOnce)
+{
+    OpenEditor open;
+    ProgramChangeCounter counter;
+    open.processor.addListener (&counter);
+
+    open.probe.programRows()[4].onClick();
+    EXPECT_EQ (open.processor.currentProgram.load(), 4);
+    EXPECT_EQ (counter.programChanges, 1);
+    EXPECT_EQ (toggledRow (open.probe), 4);
+    EXPECT_EQ (open.probe.programBox().getSelectedId(), 5);
+
+    open.probe.programRows()[4].onClick();
+    EXPECT_EQ (counter.programChanges, 1) << "the current program is not loaded again";
+    EXPECT_EQ (toggledRow (open.probe), 4);
+
+    open.processor.removeListener (&counter);
+}
+
+TEST (EditorPrograms, TheProgramListLoadsTheChosenSlot)
+{
+    OpenEditor open;
+    ProgramChangeCounter counter;
+    open.processor.addListener (&counter);
+
+    open.probe.programBox().setSelectedItemIndex (9, juce::sendNotificationSync);
+    EXPECT_EQ (open.processor.currentProgram.load(), 9);
+    EXPECT_EQ (counter.programChanges, 1);
+    EXPECT_EQ (toggledRow (open.probe), 9);
+
+    open.probe.programBox().setSelectedItemIndex (9, juce::sendNotificationSync);
+    EXPECT_EQ (counter.programChanges, 1);
+
+    open.processor.removeListener (&counter);
+}
+
+TEST (EditorPrograms, TimerFollowsAProgramChangeMadeByTheHost)
+{
+    OpenEditor open;
+    open.probe.tick();
+    EXPECT_EQ (toggledRow (open.probe), 0);
+
+    open.processor.setCurrentProgram (7);
+    EXPECT_EQ (toggledRow (open.probe), 0) << "nothing moves before the next tick";
+
+    open.probe.tick();
+    EXPECT_EQ (toggledRow (open.probe), 7);
+    EXPECT_EQ (open.probe.programBox().getSelectedId(), 8);
+}
+
+TEST (EditorPrograms, AProgramIndexOutsideTheTableShowsTheFirstSlotOnTheFilterPage)
+{
+    for (const int index : { -1, -1000, 12, 99 })
+    {
+        OpenEditor open;
+        open.processor.currentProgram.store (index);
+        open.probe.tick();
+        EXPECT_EQ (toggledRow (open.probe), 0) << index;
+        EXPECT_EQ (open.probe.programBox().getSelectedId(), 1) << index;
+        EXPECT_TRUE (open.probe.stereoMinSlider().isVisible()) << index;
+
+        // Painting must not read the table at an index outside it.
+        const auto image = open.editor->createComponentSnapshot (open.editor->getLocalBounds());
+        EXPECT_EQ (image.getWidth(), 860);
+    }
+}
+} // namespace
