@@ -1,0 +1,193 @@
+#include "engines/AirBand.h"
+#include "engines/JetSweep.h"
+#include "engines/PulseClock.h"
+#include "engines/ShepardGlide.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+namespace
+{
+TEST (AirNoise, FollowsTheDrand48SequenceFromItsSeed)
+{
+    // The C library's generator, started from the same 48-bit state.
+    unsigned short seed[3] { 0x5232, 0x4B56, 0x0000 };
+    seed48 (seed);
+
+    uint64_t state = airNoiseSeed;
+    for (int i = 0; i < 10000; ++i)
+    {
+        const auto bits = (uint32_t) std::ldexp (drand48(), 32);
+        const float unit = std::min ((float) bits * 0x1p-32f, 1.0f - 0x1p-23f);
+        ASSERT_EQ (nextAirNoise (state), 2.0f * unit - 1.0f) << "draw " << i;
+    }
+}
+
+TEST (AirNoise, IsZeroMeanAndInsideMinusOneToOne)
+{
+    uint64_t state = airNoiseSeed;
+    double sum = 0.0;
+    float lowest = 1.0f, highest = -1.0f;
+    constexpr int draws = 200000;
+    for (int i = 0; i < draws; ++i)
+    {
+        const float v = nextAirNoise (state);
+        sum += v;
+        lowest = std::min (lowest, v);
+        highest = std::max (highest, v);
+    }
+    EXPECT_NEAR (sum / draws, 0.0, 0.01);
+    EXPECT_GE (lowest, -1.0f);
+    EXPECT_LT (highest, 1.0f);
+    EXPECT_LT (lowest, -0.999f);
+    EXPECT_GT (highest, 0.999f);
+}
+
+TEST (AirBand, CentreSweepsFromStartToEnd)
+{
+    EXPECT_FLOAT_EQ (airCentreHz (900.0f, 12000.0f, 0.0f, 48000.0), 900.0f);
+    EXPECT_NEAR (airCentreHz (900.0f, 12000.0f, 0.5f, 48000.0), 3286.3f, 0.5f);
+    EXPECT_FLOAT_EQ (airCentreHz (900.0f, 12000.0f, 1.0f, 48000.0), 12000.0f);
+    EXPECT_FLOAT_EQ (airCentreHz (900.0f, 12000.0f, 2.0f, 48000.0), 12000.0f);
+    EXPECT_FLOAT_EQ (airCentreHz (40.0f, 9000.0f, 0.0f, 48000.0), 80.0f);
+    EXPECT_FLOAT_EQ (airCentreHz (900.0f, 30000.0f, 1.0f, 96000.0), 18000.0f);
+}
+
+TEST (AirBand, CentreStaysBelowNyquistAtLowSampleRates)
+{
+    EXPECT_FLOAT_EQ (airCentreHz (900.0f, 12000.0f, 1.0f, 24000.0), 10800.0f);
+    EXPECT_FLOAT_EQ (airCentreHz (900.0f, 12000.0f, 1.0f, 22050.0), 9922.5f);
+    EXPECT_FLOAT_EQ (airCentreHz (900.0f, 12000.0f, 1.0f, 40000.0), 12000.0f);
+}
+
+TEST (AirBand, TheBandPassStaysBoundedAt22050Hz)
+{
+    // Air Pressure's top end at the lowest common rate, at full amount.
+    juce::dsp::StateVariableTPTFilter<float> filter;
+    filter.prepare ({ 22050.0, 64, 1 });
+    filter.setType (juce::dsp::StateVariableTPTFilterType::bandpass);
+    filter.setCutoffFrequency (airCentreHz (900.0f, 12000.0f, 1.0f, 22050.0));
+    filter.setResonance (2.2f);
+
+    uint64_t state = airNoiseSeed;
+    float peak = 0.0f;
+    for (int i = 0; i < 22050; ++i)
+        peak = std::max (peak, std::abs (filter.processSample (0, nextAirNoise (state))));
+    EXPECT_TRUE (std::isfinite (peak));
+    EXPECT_LT (peak, 4.0f);
+}
+
+struct Glide
+{
+    explicit Glide (double semitonesPerSecond, double sampleRate)
+        : step (semitonesPerSecond / 12.0 / sampleRate), rate (sampleRate)
+    {
+    }
+
+    float next() { return nextShepardSample (position, phases, step, rate); }
+
+    double position = 0.0;
+    std::array<double, shepardPartials> phases {};
+    double step, rate;
+};
+
+TEST (ShepardGlide, WrapsOncePerSecondAt12SemitonesPerSecond)
+{
+    Glide glide (12.0, 48000.0);
+    std::vector<int> wraps;
+    for (int i = 0; i < 3 * 48000 + 10; ++i)
+    {
+        const double before = glide.position;
+        glide.next();
+        if (glide.position < before)
+            wraps.push_back (i + 1);
+    }
+    ASSERT_EQ (wraps.size(), 3u);
+    for (size_t w = 0; w < wraps.size(); ++w)
+        EXPECT_NEAR (wraps[w], 48000 * (int) (w + 1), 1) << "wrap " << w;
+}
+
+TEST (ShepardGlide, StaysContinuousAcrossEveryWrap)
+{
+    // Ten wraps at 44.1 kHz. Across a wrap only the top partial (weight 0.044)
+    // leaves and a new one enters at phase 0, so the step there is no larger
+    // than the glide's ordinary sample-to-sample movement.
+    Glide glide (12.0, 44100.0);
+    float previous = glide.next();
+    float largestStep = 0.0f, largestWrapStep = 0.0f;
+    bool wrapped = false;
+    for (int i = 0; i < 10 * 44100 + 100; ++i)
+    {
+        const double before = glide.position;
+        const float v = glide.next();
+        // The sample after a position wrap is the first one with the moved partials.
+        float& largest = wrapped ? largestWrapStep : largestStep;
+        largest = std::max (largest, std::abs (v - previous));
+        wrapped = glide.position < before;
+        previous = v;
+    }
+    EXPECT_GT (largestStep, 0.0f);
+    EXPECT_LT (largestWrapStep, largestStep + 0.03f);
+}
+
+TEST (ShepardGlide, OutputIsANormalisedMixOfSines)
+{
+    Glide glide (10.0, 48000.0);
+    float peak = 0.0f;
+    for (int i = 0; i < 48000; ++i)
+        peak = std::max (peak, std::abs (glide.next()));
+    EXPECT_LE (peak, 1.0f);
+    EXPECT_GT (peak, 0.3f);
+}
+
+TEST (JetSweep, DelayRunsFrom055MsUpToDepthTimes8Ms)
+{
+    EXPECT_NEAR (jetDelaySamples (0.78f, 0.0, 48000.0), 26.4f, 1.0e-3f);
+    EXPECT_NEAR (jetDelaySamples (0.78f, 1.0, 48000.0), 26.4f + 0.78f * 384.0f, 1.0e-2f);
+    EXPECT_FLOAT_EQ (jetDelaySamples (1.0f, 1.0, 3.0e6), jetLongestDelay);
+    EXPECT_NEAR (jetLfo (0.0, 0), 0.5, 1.0e-12);
+    EXPECT_NEAR (jetLfo (0.0, 1), 0.5 + 0.5 * std::sin (2.03), 1.0e-12);
+    EXPECT_FALSE (jetLineReady (28, 26.4f));
+    EXPECT_TRUE (jetLineReady (29, 26.4f));
+}
+
+TEST (PulseGain, DipsAtEachPeriodStartAndRecovers)
+{
+    EXPECT_FLOAT_EQ (pulseGain (3.0, 0.7f), 0.3f);
+    EXPECT_NEAR (pulseGain (3.0 - 1.0e-9, 0.7f), 1.0 - 0.7 * std::exp (-6.5), 1.0e-6);
+    EXPECT_NEAR (pulseGain (2.5, 0.7f), 1.0 - 0.7 * std::exp (-3.25), 1.0e-6);
+    EXPECT_FLOAT_EQ (pulseGain (-0.25, 0.5f), (float) (1.0 - 0.5 * std::exp (-6.5 * 0.75)));
+}
+
+TEST (PulseClock, FollowsAPlayingHostAsItComes)
+{
+    PulseClock clock;
+    EXPECT_DOUBLE_EQ (clock.chunkStart (true, 4.0, 16, 24000.0), 4.0);
+    // A playing host that jumps is followed at once.
+    EXPECT_DOUBLE_EQ (clock.chunkStart (true, 32.0, 16, 24000.0), 32.0);
+}
+
+TEST (PulseClock, RunsOnByItselfWhileTheHostIsStopped)
+{
+    // A stopped host reports 3.0 for every block; the pump's position must
+    // advance by each chunk rather than restart at 3.0.
+    PulseClock clock;
+    double expected = 3.0;
+    for (int chunk = 0; chunk < 3000; ++chunk)
+    {
+        ASSERT_NEAR (clock.chunkStart (false, 3.0, 16, 24000.0), expected, 1.0e-9) << "chunk " << chunk;
+        expected += 16.0 / 24000.0;
+    }
+    // Playing again hands the position back to the host; after a restart a
+    // stopped host's position is taken afresh.
+    EXPECT_DOUBLE_EQ (clock.chunkStart (true, 9.0, 16, 24000.0), 9.0);
+    clock.restart();
+    EXPECT_DOUBLE_EQ (clock.chunkStart (false, 1.0, 16, 24000.0), 1.0);
+}
+} // namespace
