@@ -2,11 +2,6 @@
 
 #include "editor/PluginEditor.h"
 
-namespace
-{
-constexpr float idleIntensity = 1.0e-4f;
-}
-
 GrimvaneProcessor::GrimvaneProcessor()
     : AudioProcessor (BusesProperties()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
@@ -116,10 +111,25 @@ void GrimvaneProcessor::prepareToPlay (double sampleRate, int maximumExpectedSam
     currentSampleRate = sr;
 
     transitionFxEngine.prepare (sr, maxBlock);
+    sampleBuildEngine.prepare (sr, maxBlock);
 
     outputLimiter.prepare ({ sr, (juce::uint32) maxBlock, 2 });
     outputLimiter.setThreshold (-0.3f);
     outputLimiter.setRelease (60.0f);
+
+    auto prepareRamp = [sr] (LinearRamp& ramp, double milliseconds, float value)
+    {
+        ramp.setLength (LinearRamp::stepsFor (milliseconds, sr));
+        ramp.setCurrentAndTarget (value);
+    };
+    const auto relaxed = std::memory_order_relaxed;
+    prepareRamp (performanceActiveRamp, 5.0, 0.0f);
+    prepareRamp (performanceIntensityRamp, 10.0, 0.0f);
+    prepareRamp (outputStageRamps.outputGainRamp, 10.0, juce::Decibels::decibelsToGain (outputParam->load (relaxed), -100.0f));
+    prepareRamp (outputStageRamps.limiterBlendRamp, 5.0, limiterParam->load (relaxed) > 0.5f ? 1.0f : 0.0f);
+    outputStageRamps.limiterGain = 1.0f;
+    prepareRamp (stutterCapture.stutterGateRamp, 3.0, 0.0f);
+    prepareRamp (stutterCapture.stutterMixRamp, 5.0, juce::jlimit (0.0f, 1.0f, stutterMixParam->load (relaxed) / 100.0f));
 
     resetAllEnginesFull();
 }
@@ -129,6 +139,11 @@ void GrimvaneProcessor::releaseResources() { resetAllEnginesFull(); }
 void GrimvaneProcessor::resetAllEnginesFull()
 {
     transitionFxEngine.resetFull();
+    sampleBuildEngine.invalidateRealtime (true);
+    if (! stutterCapture.captureRing.hasBeenCleared())
+        stutterCapture.captureRing.clear();
+    stutterCapture.captureWrite = 0;
+    stutterCapture.resetCapture();
     outputLimiter.reset();
 
     expectedPpq = advanceExpectedPpq = nextBlockPpq = 0.0;
@@ -142,11 +157,7 @@ void GrimvaneProcessor::resetAllEnginesFull()
 
     hostBpmValid.store (false, std::memory_order_relaxed);
     clearPublishedPosition();
-}
-
-void GrimvaneProcessor::runFullReset()
-{
-    outputLimiter.reset();
+    fillBeatsToDrop = 0.0;
 }
 
 void GrimvaneProcessor::trackPlayState (const HostFrame& frame)
@@ -154,31 +165,6 @@ void GrimvaneProcessor::trackPlayState (const HostFrame& frame)
     if (frame.positionValid)
         previousPlaying = frame.playing;
     previousPositionValid = frame.positionValid;
-}
-
-void GrimvaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
-{
-    juce::ScopedNoDenormals noDenormals;
-
-    const int n = buffer.getNumSamples();
-    if (n <= 0 || buffer.getNumChannels() <= 0)
-        return;
-
-    const int p = clampedProgram();
-    const HostFrame frame = readHostFrame (n);
-    const float intensity = juce::jlimit (0.0f, 1.0f, intensityParam->load (std::memory_order_relaxed) / 100.0f);
-
-    const bool resetRequested = pendingEngineReset.exchange (false);
-    const bool stopped = frame.positionValid && previousPlaying && ! frame.playing;
-    const bool positionLost = ! frame.positionValid && previousPositionValid;
-    if (resetRequested || frame.jumped || stopped || positionLost || p != previousBlockProgram)
-        runFullReset();
-
-    previousBlockProgram = p;
-    trackPlayState (frame);
-
-    previousIntensity = intensity > idleIntensity ? intensity : 0.0f;
-    nextBlockPpq = frame.ppqPosition + n / std::max (frame.samplesPerBeat, 1.0);
 }
 
 void GrimvaneProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)

@@ -1,8 +1,14 @@
 #pragma once
 
+#include "core/FxPreset.h"
 #include "core/HostFrame.h"
 #include "core/ParameterLayout.h"
 #include "core/ProgramTable.h"
+#include "core/SampleBuildPreset.h"
+#include "core/StutterPreset.h"
+#include "engines/OutputStageRamps.h"
+#include "engines/SampleBuildEngine.h"
+#include "engines/StutterCapture.h"
 #include "engines/TransitionFxEngine.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -15,6 +21,7 @@ class GrimvaneProcessor : public juce::AudioProcessor
 public:
     using HostFrame = ::HostFrame;
     using ProgramDescriptor = ::ProgramDescriptor;
+    using PitchState = ::PitchState;
 
     using juce::AudioProcessor::processBlock;
     using juce::AudioProcessor::processBlockBypassed;
@@ -56,15 +63,32 @@ public:
 
     ProgramArray programs {};
     int programCount = 0;
+    std::array<FxPreset, 12> fxPresets {};
+    std::array<SampleBuildPreset, 8> sampleBuildPresets {};
+    std::array<StutterPreset, 12> stutterPresets {};
 
     std::atomic<int> currentProgram { 0 };
     std::atomic<bool> pendingEngineReset { false };
     std::atomic<bool> legacyParameterMode { false };
 
     TransitionFxEngine transitionFxEngine;
+    SampleBuildEngine sampleBuildEngine;
+    StutterCapture stutterCapture;
     juce::dsp::Limiter<float> outputLimiter;
+    LinearRamp performanceActiveRamp;
+    LinearRamp performanceIntensityRamp;
+    OutputStageRamps outputStageRamps;
 
     bool hostBypassActive = false;
+
+    // Live fill status, written by the fill engine for the editor.
+    std::atomic<bool> legacySampleBuildMode { false };
+    int fillLiveStep = -1;
+    int fillLiveBeat = -1;
+    float fillLiveProgress = 0.0f;
+    uint8_t fillLiveState = 0;
+    double fillBeatsToDrop = 0.0;
+    std::atomic<bool> keyRelearnRequested { false };
 
     // Host fields published for the editor.
     std::atomic<double> hostBpm { 120.0 };
@@ -138,11 +162,59 @@ public:
     // an index outside the table changes nothing.
     void loadPreset (int index);
 
+    //==============================================================================
+    // Audio engines (source/engines). Audio thread only.
+
+    // Renders a block of a filter-transition or rhythmic-cut program in chunks
+    // of at most 16 samples, crossfaded against the input by the activity ramp.
+    void processPerformance (juce::AudioBuffer<float>& buffer, const ProgramDescriptor& program, float intensity,
+                             const HostFrame& frame);
+    void processFx (juce::AudioBuffer<float>& chunk, const FxPreset& preset, float chunkIntensity, const HostFrame& chunkFrame);
+    // Module m's amount for a chunk: the module ramp's value at the chunk's end.
+    float moduleAmount (int module, const FxPreset& preset, float chunkIntensity, int chunkLength);
+    // CUT: two swept state-variable filters, faded in by their own mix ramp.
+    void processFxFilter (juce::AudioBuffer<float>& chunk, const FxPreset& preset, float amount);
+    void processPitch (juce::AudioBuffer<float>& buffer, float semitones, float mix, PitchState& state);
+    void applyOutputStage (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
+
+    // ECHO and SPACE work on the send buffers of the chunk's first numSamples samples.
+    void processFxEcho (const FxPreset& preset, float amount, const HostFrame& chunkFrame, int numSamples);
+    void processFxSpace (const FxPreset& preset, float amount, int numSamples);
+    void processInputFollower (const juce::AudioBuffer<float>& chunk);
+    void processFxAir (juce::AudioBuffer<float>& chunk, const FxPreset& preset, float amount);
+    void processFxRise (juce::AudioBuffer<float>& chunk, const FxPreset& preset, float amount);
+    void processFxJet (juce::AudioBuffer<float>& chunk, const FxPreset& preset, float amount);
+    void processFxPulse (juce::AudioBuffer<float>& chunk, const FxPreset& preset, float amount, const HostFrame& chunkFrame);
+    void processFxLoop (juce::AudioBuffer<float>& chunk, const HostFrame& chunkFrame);
+    void captureFxLoopHistory (const juce::AudioBuffer<float>& buffer);
+    void processStutter (juce::AudioBuffer<float>& buffer, const StutterPreset& preset, float intensity, const HostFrame& frame);
+    // Returns true when a fill ended or was stopped in this block.
+    bool processSampleBuild (juce::AudioBuffer<float>& buffer, const SampleBuildPreset& preset, float intensity,
+                             const HostFrame& frame, bool legacy);
+    void observeSampleInput (const juce::AudioBuffer<float>& buffer, bool playing, double samplesPerBeat);
+
 private:
     void cacheParameterPointers();
     void publishHostFrame (const HostFrame& frame);
     void clearPublishedPosition();
-    void runFullReset();
+
+    // Block dispatch (source/core/BlockDispatch.cpp).
+    bool takeFullResetDecision (const HostFrame& frame, int program);
+    void runFullReset (float intensity);
+    void resetEngines (bool forgetKey);
+    void showFillIdle();
+    float dispatchBlock (juce::AudioBuffer<float>& buffer, const ProgramDescriptor& program, float intensity,
+                         const HostFrame& frame, bool fullResetRan);
+    void applyFillOutputRuns (juce::AudioBuffer<float>& buffer, bool fillStopped);
+
+    // Output stage forms (source/engines/OutputStage.cpp).
+    void applyFillOutputStage (juce::AudioBuffer<float>& buffer, int startSample, int numSamples, float gain, bool limiterOn);
+    void applyRampedOutputStage (juce::AudioBuffer<float>& buffer, int startSample, int numSamples, float gain, bool limiterOn);
+
+    // Performance chunk steps (source/engines/PerformancePath.cpp).
+    void applyStereoFocus (juce::AudioBuffer<float>& chunk, const FxPreset& preset, float chunkIntensity);
+    void applyGlobalPitch (juce::AudioBuffer<float>& chunk);
+    void applyPreDropVoid (juce::AudioBuffer<float>& chunk, float chunkIntensity);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GrimvaneProcessor)
 };

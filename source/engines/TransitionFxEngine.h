@@ -1,21 +1,57 @@
 #pragma once
 
+#include "engines/LinearRamp.h"
+#include "engines/PitchState.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <cstdint>
 
 // The filter-transition engine: eight modules driven by one intensity, with
-// loop capture, pitch shifting and stereo narrowing.
+// loop capture, pitch shifting and stereo narrowing. The processor runs it;
+// this class holds its state.
 class TransitionFxEngine
 {
 public:
-    // Sizes every buffer for the sample rate and the largest block; nothing is
-    // allocated after this on the audio thread.
+    static constexpr int moduleCount = 8;
+    static constexpr uint64_t noiseSeed = 0x4B565232;
+
+    // Sizes every buffer and prepares the filters, delays and reverb for the
+    // sample rate and the largest block; nothing is allocated after this on
+    // the audio thread.
     void prepare (double sampleRate, int maximumBlockSize);
 
-    // Drops all running state (delay content, reverb tails, loop history).
+    // Drops all running state, delay content, reverb tails and loop history.
     void resetFull();
 
+    // Drops the running state that a restart must not hear; delay and loop
+    // contents stay, their counters keep the stale part silent.
+    void invalidateRealtime();
+
+    juce::dsp::StateVariableTPTFilter<float> cutFilter, cutFilter2, airFilter;
+    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Lagrange3rd> echoDelay { 384000 };
+    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> jetDelay { 16384 };
+    juce::Reverb reverb;
+    PitchState bendPitch, shimmerPitch, globalPitch;
     juce::AudioBuffer<float> sendDry, sendBus, reverbBuffer;
     juce::AudioBuffer<float> spaceDelayRing;
     juce::AudioBuffer<float> fxLoopHistory;
+    int spaceDelayWrite = 0;
+    int historyWrite = 0, historyFilled = 0, loopStart = 0, loopLengthSamples = 0, loopPosition = 0, loopDivision = -1;
+    int64_t echoSamplesSinceReset = 0, jetSamplesSinceReset = 0;
+    bool loopActive = false, loopWasOn = false, historyResetRequest = false, globalPitchActive = false;
+    double echoLfoPhase = 0.0, jetLfoPhase = 0.0;
+    double shepardPosition = 0.0;
+    std::array<double, 6> shepardPhases {};
+    std::array<float, 2> echoDampState {};
+    float inputEnvelopeLevel = 0.0f;
+    std::array<LinearRamp, moduleCount> moduleRamps;
+    LinearRamp cutMixRamp, cutSweepRamp, echoAmountRamp;
     juce::AudioBuffer<float> inputEnvelope;
+    uint64_t noiseState = noiseSeed;
+
+private:
+    void clearRunningState();
 };

@@ -1,0 +1,197 @@
+#include "core/PluginProcessor.h"
+
+namespace
+{
+constexpr float idleIntensity = 1.0e-4f;
+
+bool isAllZero (const juce::AudioBuffer<float>& buffer)
+{
+    for (int c = 0; c < buffer.getNumChannels(); ++c)
+    {
+        const float* data = buffer.getReadPointer (c);
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            if (data[i] != 0.0f)
+                return false;
+    }
+    return true;
+}
+} // namespace
+
+void GrimvaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const int n = buffer.getNumSamples();
+    if (n <= 0 || buffer.getNumChannels() <= 0)
+        return;
+
+    const int p = clampedProgram();
+    const auto& program = programs[(size_t) p];
+    const HostFrame frame = readHostFrame (n);
+    const float intensity = juce::jlimit (0.0f, 1.0f, intensityParam->load (std::memory_order_relaxed) / 100.0f);
+
+    const bool fullReset = takeFullResetDecision (frame, p);
+    if (fullReset)
+        runFullReset (intensity);
+    else if (previousIntensity > idleIntensity && intensity <= idleIntensity && program.engine == EngineKind::sampleBuild)
+        resetEngines (false);
+
+    if (program.engine == EngineKind::sampleBuild && keyRelearnRequested.exchange (false))
+        sampleBuildEngine.keyTracker.startNewGeneration();
+
+    previousBlockProgram = p;
+    trackPlayState (frame);
+
+    previousIntensity = dispatchBlock (buffer, program, intensity, frame, fullReset);
+    nextBlockPpq = frame.ppqPosition + n / std::max (frame.samplesPerBeat, 1.0);
+}
+
+bool GrimvaneProcessor::takeFullResetDecision (const HostFrame& frame, int program)
+{
+    const bool requested = pendingEngineReset.exchange (false);
+    const bool stopped = frame.positionValid && previousPlaying && ! frame.playing;
+    const bool positionLost = ! frame.positionValid && previousPositionValid;
+    return requested || frame.jumped || stopped || positionLost || program != previousBlockProgram;
+}
+
+void GrimvaneProcessor::resetEngines (bool forgetKey)
+{
+    transitionFxEngine.invalidateRealtime();
+    sampleBuildEngine.invalidateRealtime (forgetKey);
+    stutterCapture.resetCapture();
+    outputLimiter.reset();
+    showFillIdle();
+    fillBeatsToDrop = 0.0;
+}
+
+void GrimvaneProcessor::runFullReset (float intensity)
+{
+    resetEngines (true);
+    performanceActiveRamp.setCurrentAndTarget (0.0f);
+    performanceIntensityRamp.setCurrentAndTarget (intensity);
+    outputStageRamps.limiterGain = 1.0f;
+    stutterCapture.stutterGateRamp.setCurrentAndTarget (0.0f);
+    stutterCapture.stutterMixRamp.setCurrentAndTarget (
+        juce::jlimit (0.0f, 1.0f, stutterMixParam->load (std::memory_order_relaxed) / 100.0f));
+}
+
+void GrimvaneProcessor::showFillIdle()
+{
+    fillLiveStep = -1;
+    fillLiveBeat = -1;
+    fillLiveProgress = 0.0f;
+    fillLiveState = 0;
+}
+
+// The gates, idle paths and engine dispatch of one block; returns the
+// intensity that the next block compares against.
+float GrimvaneProcessor::dispatchBlock (juce::AudioBuffer<float>& buffer, const ProgramDescriptor& program,
+                                        float intensity, const HostFrame& frame, bool fullResetRan)
+{
+    const EngineKind engine = program.engine;
+
+    if (bypassParam->load (std::memory_order_relaxed) > 0.5f && engine == EngineKind::sampleBuild)
+    {
+        if (! bypassResetDone)
+            resetEngines (true);
+        bypassResetDone = true;
+        return intensity;
+    }
+    bypassResetDone = false;
+    if (frame.jumped)
+        return intensity;
+
+    if (engine == EngineKind::transitionFx && frame.positionValid && ! frame.playing && isAllZero (buffer))
+    {
+        if (! fullResetRan && ! silenceResetDone)
+        {
+            transitionFxEngine.invalidateRealtime();
+            outputLimiter.reset();
+        }
+        silenceResetDone = true;
+        return intensity;
+    }
+    silenceResetDone = false;
+
+    const bool engineFaded = performanceActiveRamp.getCurrentValue() == 0.0f;
+    if (intensity <= idleIntensity)
+    {
+        if (engine == EngineKind::sampleBuild)
+        {
+            observeSampleInput (buffer, frame.positionValid && frame.playing, frame.samplesPerBeat);
+            showFillIdle();
+            return 0.0f;
+        }
+        if (engine == EngineKind::stutter && engineFaded)
+        {
+            processStutter (buffer, stutterPresets[(size_t) program.presetIndex], 0.0f, frame);
+            return 0.0f;
+        }
+        if (engine == EngineKind::transitionFx && engineFaded)
+        {
+            captureFxLoopHistory (buffer);
+            return 0.0f;
+        }
+    }
+
+    switch (engine)
+    {
+        case EngineKind::transitionFx:
+            processPerformance (buffer, program, intensity, frame);
+            break;
+        case EngineKind::stutter:
+            if (! frame.positionValid || frame.playing)
+                processPerformance (buffer, program, intensity, frame);
+            else
+                stutterCapture.resetCapture();
+            break;
+        case EngineKind::sampleBuild:
+            if (frame.positionValid && frame.playing)
+            {
+                const bool fillStopped = processSampleBuild (buffer, sampleBuildPresets[(size_t) program.presetIndex],
+                                                             intensity, frame, legacySampleBuildMode.load());
+                applyFillOutputRuns (buffer, fillStopped);
+            }
+            else
+            {
+                sampleBuildEngine.invalidateRealtime (true);
+                showFillIdle();
+            }
+            break;
+    }
+    return intensity;
+}
+
+// The fill output stage runs only where the fill plays; the limiter starts
+// fresh at every run edge inside the block so that it never carries the
+// fill's gain reduction onto the untouched track.
+void GrimvaneProcessor::applyFillOutputRuns (juce::AudioBuffer<float>& buffer, bool fillStopped)
+{
+    const auto& gate = sampleBuildEngine.outputStageGate;
+    const int m = std::min ({ buffer.getNumSamples(), sampleBuildEngine.outputStageGateLength, gate.getNumSamples() });
+    const float* g = gate.getReadPointer (0);
+
+    for (int cursor = 0; cursor < m;)
+    {
+        int start = cursor;
+        while (start < m && g[start] < 0.5f)
+            ++start;
+        if (start >= m)
+            break;
+
+        int end = start + 1;
+        while (end < m && g[end] >= 0.5f)
+            ++end;
+        const bool endsInside = end < m;
+
+        if (start > 0)
+            outputLimiter.reset();
+        applyOutputStage (buffer, start, end - start);
+        if (endsInside)
+            outputLimiter.reset();
+        cursor = end;
+    }
+
+    if (fillStopped)
+        outputLimiter.reset();
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "core/HostFrame.h"
+
+#include <algorithm>
+
+// The filter-transition and rhythmic-cut paths work in chunks of at most 16
+// samples: per-chunk values (module amounts, intensity) change only at chunk
+// boundaries.
+inline constexpr int performanceChunkLength = 16;
+
+template <typename ChunkFunction>
+void forEachPerformanceChunk (int numSamples, ChunkFunction&& processChunk)
+{
+    for (int start = 0; start < numSamples; start += performanceChunkLength)
+        processChunk (start, std::min (performanceChunkLength, numSamples - start));
+}
+
+// The block's timing as seen from a chunk that starts `start` samples in.
+inline HostFrame chunkFrameAt (const HostFrame& frame, int start)
+{
+    HostFrame chunkFrame = frame;
+    chunkFrame.ppqPosition += start / frame.samplesPerBeat;
+    chunkFrame.timeInSamples += start;
+    return chunkFrame;
+}

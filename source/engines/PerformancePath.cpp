@@ -1,0 +1,231 @@
+#include "core/PluginProcessor.h"
+#include "engines/PerformanceChunks.h"
+
+namespace
+{
+constexpr int maxChunkChannels = 2;
+constexpr float idleIntensity = 1.0e-4f;
+
+float smoothstep (float t) { return t * t * (3.0f - 2.0f * t); }
+
+// Non-finite input would pass the activity crossfade unchanged and settle in
+// the filters' and delays' state, so it is silenced where it enters.
+void replaceNonFinite (juce::AudioBuffer<float>& chunk)
+{
+    for (int c = 0; c < chunk.getNumChannels(); ++c)
+    {
+        float* data = chunk.getWritePointer (c);
+        for (int i = 0; i < chunk.getNumSamples(); ++i)
+            if (! std::isfinite (data[i]))
+                data[i] = 0.0f;
+    }
+}
+
+using DryChunk = std::array<std::array<float, performanceChunkLength>, maxChunkChannels>;
+
+void copyDry (const juce::AudioBuffer<float>& chunk, DryChunk& dry)
+{
+    for (int c = 0; c < chunk.getNumChannels(); ++c)
+        std::copy_n (chunk.getReadPointer (c), chunk.getNumSamples(), dry[(size_t) c].begin());
+}
+} // namespace
+
+void GrimvaneProcessor::processPerformance (juce::AudioBuffer<float>& buffer, const ProgramDescriptor& program,
+                                            float intensity, const HostFrame& frame)
+{
+    const bool engaged = intensity > idleIntensity && bypassParam->load (std::memory_order_relaxed) <= 0.5f
+                         && ! hostBypassActive;
+    performanceActiveRamp.setTarget (engaged ? 1.0f : 0.0f);
+    performanceIntensityRamp.setTarget (intensity);
+
+    const int numSamples = buffer.getNumSamples();
+    const int channels = std::min (buffer.getNumChannels(), maxChunkChannels);
+    const bool stutter = program.engine == EngineKind::stutter;
+    const auto presetIndex = (size_t) program.presetIndex;
+
+    forEachPerformanceChunk (numSamples, [&] (int start, int length)
+    {
+        juce::AudioBuffer<float> chunk (buffer.getArrayOfWritePointers(), channels, start, length);
+        const HostFrame chunkFrame = chunkFrameAt (frame, start);
+        const float chunkIntensity = performanceIntensityRamp.skip (length);
+
+        if (! engaged && performanceActiveRamp.getCurrentValue() == 0.0f)
+        {
+            if (stutter)
+                processStutter (chunk, stutterPresets[presetIndex], 0.0f, chunkFrame);
+            else
+                captureFxLoopHistory (chunk);
+            return;
+        }
+
+        replaceNonFinite (chunk);
+        DryChunk dry;
+        copyDry (chunk, dry);
+
+        if (stutter)
+            processStutter (chunk, stutterPresets[presetIndex], chunkIntensity, chunkFrame);
+        else
+            processFx (chunk, fxPresets[presetIndex], chunkIntensity, chunkFrame);
+
+        applyOutputStage (chunk, 0, length);
+        if (stutter)
+            applyPreDropVoid (chunk, chunkIntensity);
+
+        // Engaging and disengaging crossfade against the untouched input.
+        for (int i = 0; i < length; ++i)
+        {
+            const float a = performanceActiveRamp.getNextValue();
+            for (int c = 0; c < channels; ++c)
+            {
+                float* data = chunk.getWritePointer (c);
+                const float x = dry[(size_t) c][(size_t) i];
+                data[i] = a == 0.0f ? x : x + (data[i] - x) * a;
+            }
+        }
+
+        // Faded out completely: the running state goes only now, so the fade
+        // itself was still processed.
+        if (! engaged && performanceActiveRamp.getCurrentValue() == 0.0f)
+        {
+            transitionFxEngine.invalidateRealtime();
+            stutterCapture.resetCapture();
+            outputStageRamps.limiterGain = 1.0f;
+        }
+    });
+}
+
+void GrimvaneProcessor::processFx (juce::AudioBuffer<float>& chunk, const FxPreset& preset, float chunkIntensity,
+                                   const HostFrame& chunkFrame)
+{
+    auto& engine = transitionFxEngine;
+    const int length = chunk.getNumSamples();
+    processFxLoop (chunk, chunkFrame);
+
+    std::array<float, TransitionFxEngine::moduleCount> amount {};
+    for (int m = 0; m < TransitionFxEngine::moduleCount; ++m)
+        amount[(size_t) m] = moduleAmount (m, preset, chunkIntensity, length);
+
+    if (amount[1] <= idleIntensity && amount[2] <= idleIntensity)
+    {
+        processFxFilter (chunk, preset, amount[0]);
+    }
+    else
+    {
+        // The sends take the chunk before the filter, so echoes and reverb
+        // tails are not swept by it.
+        const int lastChannel = chunk.getNumChannels() - 1;
+        for (auto* send : { &engine.sendDry, &engine.sendBus })
+            for (int c = 0; c < 2; ++c)
+                send->copyFrom (c, 0, chunk, std::min (c, lastChannel), 0, length);
+
+        processFxFilter (chunk, preset, amount[0]);
+
+        const float echo = std::min (amount[1], 1.5f);
+        const float space = std::min (amount[2], 1.5f);
+        if (echo > idleIntensity)
+            processFxEcho (preset, echo, chunkFrame, length);
+        if (space > idleIntensity)
+            processFxSpace (preset, space, length);
+
+        for (int c = 0; c <= lastChannel; ++c)
+        {
+            chunk.addFrom (c, 0, engine.sendBus, c, 0, length);
+            chunk.addFrom (c, 0, engine.sendDry, c, 0, length, -1.0f);
+        }
+    }
+
+    processInputFollower (chunk);
+
+    if (amount[3] > idleIntensity)
+        processFxAir (chunk, preset, amount[3]);
+    if (amount[4] > idleIntensity)
+        processPitch (chunk, preset.bendSemitones, juce::jlimit (0.0f, 1.0f, amount[4] * preset.bendMix), engine.bendPitch);
+    if (amount[5] > idleIntensity)
+        processFxRise (chunk, preset, amount[5]);
+    if (amount[6] > idleIntensity)
+        processFxJet (chunk, preset, amount[6]);
+    if (amount[7] > idleIntensity)
+        processFxPulse (chunk, preset, amount[7], chunkFrame);
+
+    applyStereoFocus (chunk, preset, chunkIntensity);
+    applyGlobalPitch (chunk);
+}
+
+float GrimvaneProcessor::moduleAmount (int module, const FxPreset& preset, float chunkIntensity, int chunkLength)
+{
+    const auto m = (size_t) module;
+    float target = 0.0f;
+    if (fxOnParams[m]->load (std::memory_order_relaxed) > 0.5f)
+    {
+        // A module switched on by hand but not part of the program rises
+        // linearly from intensity 0.
+        const auto& curve = preset.modules[m];
+        const float start = curve.enabled ? curve.start : 0.0f;
+        const float power = curve.enabled ? curve.power : 1.0f;
+        const float t = juce::jlimit (0.0f, 1.0f, (chunkIntensity - start) / std::max (1.0f - start, 0.001f));
+        const float p = power < 0.2f ? 0.2f : std::min (power, 3.0f);
+        const float gain = juce::jlimit (0.0f, 2.0f, fxPowerParams[m]->load (std::memory_order_relaxed) / 100.0f);
+        target = gain * std::pow (smoothstep (t), p);
+    }
+
+    auto& ramp = transitionFxEngine.moduleRamps[m];
+    ramp.setTarget (target);
+    return ramp.skip (chunkLength);
+}
+
+void GrimvaneProcessor::applyStereoFocus (juce::AudioBuffer<float>& chunk, const FxPreset& preset, float chunkIntensity)
+{
+    if (chunk.getNumChannels() < 2 || chunkIntensity <= 0.65f || preset.stereoNarrowing <= 0.0f)
+        return;
+
+    const float w = juce::jlimit (0.0f, 1.0f, (chunkIntensity - 0.65f) / 0.35f * preset.stereoNarrowing);
+    const float sideGain = 1.0f - w * (1.0f - stereoMinParam->load (std::memory_order_relaxed) / 100.0f);
+    float* left = chunk.getWritePointer (0);
+    float* right = chunk.getWritePointer (1);
+    for (int i = 0; i < chunk.getNumSamples(); ++i)
+    {
+        const float mid = (left[i] + right[i]) * 0.5f;
+        const float side = (left[i] - right[i]) * 0.5f * sideGain;
+        left[i] = mid + side;
+        right[i] = mid - side;
+    }
+}
+
+void GrimvaneProcessor::applyGlobalPitch (juce::AudioBuffer<float>& chunk)
+{
+    auto& engine = transitionFxEngine;
+    const float shift = pitchShiftParam->load (std::memory_order_relaxed);
+    if (pitchOnParam->load (std::memory_order_relaxed) > 0.5f && std::abs (shift) > 0.001f)
+    {
+        // Each switch-on starts from an empty history.
+        if (! engine.globalPitchActive)
+            engine.globalPitch.restart();
+        engine.globalPitchActive = true;
+        processPitch (chunk, shift, 1.0f, engine.globalPitch);
+    }
+    else if (engine.globalPitchActive)
+    {
+        engine.globalPitch.restart();
+        engine.globalPitchActive = false;
+    }
+}
+
+void GrimvaneProcessor::applyPreDropVoid (juce::AudioBuffer<float>& chunk, float chunkIntensity)
+{
+    const float s = juce::jlimit (0.0f, 1.0f, (chunkIntensity - 0.965f) / 0.035f);
+    const float mix = juce::jlimit (0.0f, 1.0f, stutterMixParam->load (std::memory_order_relaxed) / 100.0f);
+    const float depth = juce::jlimit (0.0f, 1.0f, buildVoidParam->load (std::memory_order_relaxed) / 100.0f);
+    const bool fullVoid = chunkIntensity >= 0.999f && mix >= 0.999f && depth >= 0.999f;
+    const float target = fullVoid ? 0.0f : 1.0f - depth * smoothstep (s) * mix;
+
+    const int n = (int) std::round (0.004 * currentSampleRate);
+    const float step = 1.0f / (float) std::max (n, 1);
+
+    float& gain = stutterCapture.voidGain;
+    for (int i = 0; i < chunk.getNumSamples(); ++i)
+    {
+        gain = std::abs (target - gain) <= step ? target : gain + (target > gain ? step : -step);
+        for (int c = 0; c < chunk.getNumChannels(); ++c)
+            chunk.getWritePointer (c)[i] *= gain;
+    }
+}

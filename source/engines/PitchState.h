@@ -1,0 +1,30 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+// One delay-line pitch shifter: a history ring read by two crossfaded taps.
+struct PitchState
+{
+    static constexpr int ringChannels = 2;
+    static constexpr int ringLength = 32768;
+
+    juce::AudioBuffer<float> ring;
+    int writeIndex = 0;
+    int filled = 0;
+    double phase = 0.0;
+
+    // Forgets the history without clearing it: the output stays dry until a
+    // full window of new samples has been written, so stale content is never read.
+    void restart() noexcept
+    {
+        writeIndex = 0;
+        filled = 0;
+        phase = 0.0;
+    }
+
+    void clear() noexcept
+    {
+        ring.clear();
+        restart();
+    }
+};

@@ -1,0 +1,171 @@
+#include "support/ProcessorHarness.h"
+#include "support/TestSignals.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace
+{
+// Every full reset starts a new key-tracker generation, which nothing else
+// does on a filter-transition program: the generation counts the resets.
+int fullResets (const GrimvaneProcessor& p) { return p.sampleBuildEngine.keyTracker.generation.load(); }
+
+struct ResetCase
+{
+    const char* what;
+    std::function<void (ProcessorHarness&)> cause;
+};
+
+class ResetDecision : public ::testing::TestWithParam<ResetCase> {};
+
+TEST_P (ResetDecision, ResetsOnceOnTheBlockThatSeesTheEvent)
+{
+    ProcessorHarness harness;
+    auto& p = harness.processor;
+    juce::AudioBuffer<float> buffer (2, 512);
+    auto block = [&]
+    {
+        signals::kick (buffer, harness.sampleRate, harness.time);
+        harness.process (buffer);
+    };
+
+    const int prepared = fullResets (p);
+    block();
+    EXPECT_EQ (fullResets (p), prepared + 1) << "the first block after prepareToPlay resets";
+    for (int i = 0; i < 4; ++i)
+        block();
+    EXPECT_EQ (fullResets (p), prepared + 1);
+
+    GetParam().cause (harness);
+    block();
+    EXPECT_EQ (fullResets (p), prepared + 2);
+    block();
+    block();
+    EXPECT_EQ (fullResets (p), prepared + 2) << "the event must not reset again";
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    BlockDispatch, ResetDecision,
+    ::testing::Values (ResetCase { "host reset", [] (ProcessorHarness& h) { h.processor.reset(); } },
+                       ResetCase { "program change", [] (ProcessorHarness& h) { h.processor.currentProgram.store (3); } },
+                       ResetCase { "jump", [] (ProcessorHarness& h) { h.jumpTo (h.ppq + 3.0); } },
+                       ResetCase { "stop", [] (ProcessorHarness& h) { h.setTransport (false); } },
+                       ResetCase { "lost position", [] (ProcessorHarness& h) { h.head.present = false; } }),
+    [] (const auto& info) { return juce::String (info.param.what).replaceCharacter (' ', '_').toStdString(); });
+
+TEST (BlockDispatch, AJumpedBlockPassesUntouched)
+{
+    ProcessorHarness harness;
+    harness.setParameter ("intensity", 100.0f);
+    harness.setModule (0, true);
+    juce::AudioBuffer<float> buffer (2, 512);
+    for (int i = 0; i < 10; ++i)
+    {
+        signals::kick (buffer, harness.sampleRate, harness.time);
+        harness.process (buffer);
+    }
+
+    harness.jumpTo (harness.ppq + 8.0);
+    signals::kick (buffer, harness.sampleRate, harness.time);
+    const juce::AudioBuffer<float> input (buffer);
+    harness.process (buffer);
+    for (int i = 0; i < 512; ++i)
+        ASSERT_EQ (buffer.getSample (0, i), input.getSample (0, i));
+}
+
+TEST (BlockDispatch, SilenceWhileStoppedResetsTheEngineOncePerRun)
+{
+    ProcessorHarness harness;
+    harness.setTransport (false);
+    auto& p = harness.processor;
+    auto& engine = p.transitionFxEngine;
+    juce::AudioBuffer<float> silent (2, 256);
+    silent.clear();
+    juce::AudioBuffer<float> sound (2, 256);
+    sound.clear();
+    sound.setSample (1, 200, 0.1f);
+
+    harness.process (silent);
+    EXPECT_TRUE (p.silenceResetDone) << "the latch is set even when the full reset ran instead";
+
+    engine.historyResetRequest = false;
+    harness.process (silent);
+    EXPECT_FALSE (engine.historyResetRequest) << "no second reset in the same run of silence";
+
+    harness.process (sound);
+    EXPECT_FALSE (p.silenceResetDone);
+    EXPECT_EQ (sound.getSample (1, 200), 0.1f);
+
+    engine.historyResetRequest = false;
+    harness.process (silent);
+    EXPECT_TRUE (engine.historyResetRequest) << "a new run of silence resets again";
+    EXPECT_EQ (silent.findMinMax (0, 0, 256), juce::Range<float>());
+}
+
+struct BypassCase
+{
+    const char* what;
+    bool hostBypass;
+};
+
+class Bypass : public ::testing::TestWithParam<BypassCase> {};
+
+TEST_P (Bypass, ReachesTheDryInputWithinFiveMillisecondsAtFullIntensity)
+{
+    ProcessorHarness harness;
+    harness.setParameter ("intensity", 100.0f);
+    harness.setModule (0, true);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::Random random (5);
+    auto block = [&] (bool bypassed)
+    {
+        signals::track (buffer, harness.sampleRate, harness.time, random);
+        const juce::AudioBuffer<float> input (buffer);
+        if (bypassed && GetParam().hostBypass)
+            harness.processBypassed (buffer);
+        else
+            harness.process (buffer);
+        buffer.addFrom (0, 0, input, 0, 0, 512, -1.0f);
+        return buffer.getMagnitude (0, 0, 512);
+    };
+
+    float processedDifference = 0.0f;
+    for (int i = 0; i < 20; ++i)
+        processedDifference = std::max (processedDifference, block (false));
+    ASSERT_GT (processedDifference, 0.1f) << "the engine must change the sound before the bypass";
+
+    if (! GetParam().hostBypass)
+        harness.setParameter ("bypass", 1.0f);
+    block (true);
+    EXPECT_EQ (buffer.getMagnitude (0, 240, 272), 0.0f) << "dry after 240 samples (5 ms)";
+    EXPECT_GT (buffer.getMagnitude (0, 0, 240), 0.0f) << "the fade takes the 5 ms";
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ (block (true), 0.0f);
+    EXPECT_FALSE (harness.processor.hostBypassActive);
+}
+
+INSTANTIATE_TEST_SUITE_P (BlockDispatch, Bypass,
+                          ::testing::Values (BypassCase { "parameter", false }, BypassCase { "host", true }),
+                          [] (const auto& info) { return std::string (info.param.what); });
+
+TEST (BlockDispatch, RelearnWaitsForAFillProgram)
+{
+    ProcessorHarness harness;
+    auto& p = harness.processor;
+    juce::AudioBuffer<float> buffer (2, 128);
+    buffer.clear();
+    harness.process (buffer);
+    const int generation = fullResets (p);
+
+    p.keyRelearnRequested = true;
+    harness.process (buffer);
+    EXPECT_TRUE (p.keyRelearnRequested.load());
+    EXPECT_EQ (fullResets (p), generation);
+
+    p.programs[0].engine = EngineKind::sampleBuild;
+    harness.process (buffer);
+    EXPECT_FALSE (p.keyRelearnRequested.load());
+    EXPECT_EQ (p.sampleBuildEngine.keyTracker.publishedState.load(), (uint64_t) (generation + 1) << 22);
+}
+} // namespace
