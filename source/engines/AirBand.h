@@ -6,8 +6,6 @@
 
 // The AIR noise source: the 48-bit linear congruential recurrence of drand48,
 // so a render from a reset is repeatable sample for sample.
-constexpr uint64_t airNoiseSeed = 0x4B565232;
-
 inline float nextAirNoise (uint64_t& state) noexcept
 {
     constexpr uint64_t mask = (uint64_t (1) << 48) - 1;

@@ -3,6 +3,8 @@
 #include "engines/RingIndex.h"
 #include "engines/SpacePreDelay.h"
 
+#include "support/ModuleFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -122,4 +124,152 @@ TEST (InputFollower, ASilentInputSnapsToExactlyZero)
     // ln(1e7) release time constants, and not much longer.
     EXPECT_NEAR (samples, 0.07 * rate * std::log (1.0e7), 10.0);
 }
+// ECHO alone on a plain preset: 0.75 and 0.5 beats, no feedback, half return.
+struct EchoRig
+{
+    EchoRig()
+    {
+        preset.delayMode = 0;
+        preset.delayBeatsLeft = 0.75f;
+        preset.delayBeatsRight = 0.5f;
+        preset.delayFeedbackGain = 0.0f;
+        preset.delayReturnLevel = 0.5f;
+        preset.delayModDepthMs = 0.0f;
+    }
+
+    void echo (juce::AudioBuffer<float>& buffer, float amount)
+    {
+        fixture.throughSend (buffer, [&] (int n, const GrimvaneProcessor::HostFrame& chunkFrame) {
+            fixture.processor.processFxEcho (preset, amount, chunkFrame, n);
+        });
+    }
+
+    ModuleFixture fixture;
+    FxPreset preset;
+};
+
+struct EchoModule : ::testing::Test, EchoRig
+{
+};
+
+TEST_F (EchoModule, FirstEchoArrivesAfterTheBeatTimeAtTheReturnLevel)
+{
+    // 120 BPM at 48 kHz: 0.75 beats is 18000 samples, 0.5 beats 12000.
+    auto buffer = silence (2, 20000);
+    buffer.setSample (0, 100, 1.0f);
+    buffer.setSample (1, 100, 1.0f);
+    echo (buffer, 1.0f);
+
+    EXPECT_FLOAT_EQ (buffer.getSample (0, 100), 1.0f);
+    EXPECT_NEAR (buffer.getSample (0, 18100), 0.5f, 1.0e-6f);
+    EXPECT_NEAR (buffer.getSample (1, 12100), 0.5f, 1.0e-6f);
+    EXPECT_FLOAT_EQ (buffer.getMagnitude (0, 101, 17999), 0.0f);
+    EXPECT_FLOAT_EQ (buffer.getMagnitude (1, 101, 11999), 0.0f);
+}
+
+TEST_F (EchoModule, NothingFromBeforeAnInvalidationIsHeard)
+{
+    preset.delayFeedbackGain = 0.8f;
+    EchoRig control;
+    control.preset = preset;
+
+    for (auto* module : { this, &control })
+    {
+        auto loud = noise (2, 48000, 0.8f);
+        module->echo (loud, 1.0f);
+    }
+    fixture.processor.transitionFxEngine.invalidateRealtime();
+
+    auto after = silence (2, 48000);
+    echo (after, 1.0f);
+    EXPECT_EQ (after.getMagnitude (0, 0, 48000), 0.0f);
+    EXPECT_EQ (after.getMagnitude (1, 0, 48000), 0.0f);
+
+    // Without the invalidation the same line plays its content back.
+    auto controlAfter = silence (2, 48000);
+    control.echo (controlAfter, 1.0f);
+    EXPECT_GT (controlAfter.getMagnitude (0, 0, 48000), 0.1f);
+}
+
+TEST_F (EchoModule, PingPongRepeatsAlternateBetweenTheSides)
+{
+    // 0.25 beats = 6000 samples; a centred impulse goes out on the left first.
+    preset.delayMode = 1;
+    preset.delayBeatsLeft = preset.delayBeatsRight = 0.25f;
+    preset.delayFeedbackGain = 0.5f;
+    auto buffer = silence (2, 26000);
+    buffer.setSample (0, 10, 1.0f);
+    buffer.setSample (1, 10, 1.0f);
+    echo (buffer, 1.0f);
+
+    const float w = 0.5f, g = 0.5f * 0.85f;
+    const float expectedLeft[] { w, 0.0f, w * g * g, 0.0f };
+    const float expectedRight[] { 0.0f, w * g, 0.0f, w * g * g * g };
+    for (int repeat = 0; repeat < 4; ++repeat)
+    {
+        const int at = 10 + 6000 * (repeat + 1);
+        EXPECT_NEAR (buffer.getSample (0, at), expectedLeft[repeat], 1.0e-5f) << "repeat " << repeat;
+        EXPECT_NEAR (buffer.getSample (1, at), expectedRight[repeat], 1.0e-5f) << "repeat " << repeat;
+    }
+}
+
+TEST (SpaceModule, ProcessesOnlyTheChunkWhateverTheLargestBlock)
+{
+    // The same chunks through engines prepared for 16- and 2048-sample blocks:
+    // the shimmer and the reverb must not run over the unused part of the send buffers.
+    FxPreset preset;
+    preset.reverbMode = 3;
+    preset.reverbSend = 0.72f;
+    preset.reverbRoomSize = 0.96f;
+    preset.reverbDamping = 0.24f;
+    preset.reverbPreDelayMs = 26.0f;
+
+    const auto render = [&] (int blockSize) {
+        ModuleFixture fixture (48000.0, blockSize);
+        auto buffer = noise (2, 9600, 0.5f);
+        buffer.applyGain (2400, 7200, 0.0f);
+        fixture.throughSend (buffer, [&] (int n, const GrimvaneProcessor::HostFrame&) {
+            fixture.processor.processFxSpace (preset, 1.0f, n);
+        });
+        return buffer;
+    };
+    const auto small = render (16);
+    const auto large = render (2048);
+    float largestDifference = 0.0f;
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < small.getNumSamples(); ++i)
+            largestDifference = std::max (largestDifference, std::abs (small.getSample (c, i) - large.getSample (c, i)));
+    EXPECT_EQ (largestDifference, 0.0f);
+    // The reverb tail is there after the burst.
+    EXPECT_GT (small.getRMSLevel (0, 4000, 5600), 1.0e-3f);
+}
+
+TEST (SpaceModule, SurvivesAZeroSampleRate)
+{
+    // A host that prepares with rate 0 gets rate 1; the reverb must still have
+    // working comb buffers.
+    FxPreset preset;
+    ModuleFixture fixture (0.0, 0);
+    auto buffer = noise (2, 64, 0.5f);
+    fixture.throughSend (buffer, [&] (int n, const GrimvaneProcessor::HostFrame&) {
+        fixture.processor.processFxSpace (preset, 1.0f, n);
+    });
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 64; ++i)
+            ASSERT_TRUE (std::isfinite (buffer.getSample (c, i)));
+}
+
+TEST (InputFollowerModule, TracksThePeakOfAllChannels)
+{
+    ModuleFixture fixture;
+    auto buffer = silence (2, 16);
+    buffer.setSample (1, 0, -0.8f);
+    fixture.processor.processInputFollower (buffer);
+    const float* envelope = fixture.processor.transitionFxEngine.inputEnvelope.getReadPointer (0);
+    const float attack = std::exp (-1.0f / (0.003f * 48000.0f));
+    EXPECT_NEAR (envelope[0], (1.0f - attack) * 0.8f, 1.0e-6f);
+    EXPECT_LT (envelope[15], envelope[0]);
+    EXPECT_EQ (fixture.processor.transitionFxEngine.inputEnvelopeLevel, envelope[15]);
+}
+
 } // namespace

@@ -2,6 +2,9 @@
 #include "engines/JetSweep.h"
 #include "engines/PulseClock.h"
 #include "engines/ShepardGlide.h"
+#include "engines/TransitionFxEngine.h"
+
+#include "support/ModuleFixture.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -20,7 +23,7 @@ TEST (AirNoise, FollowsTheDrand48SequenceFromItsSeed)
     unsigned short seed[3] { 0x5232, 0x4B56, 0x0000 };
     seed48 (seed);
 
-    uint64_t state = airNoiseSeed;
+    uint64_t state = TransitionFxEngine::noiseSeed;
     for (int i = 0; i < 10000; ++i)
     {
         const auto bits = (uint32_t) std::ldexp (drand48(), 32);
@@ -31,7 +34,7 @@ TEST (AirNoise, FollowsTheDrand48SequenceFromItsSeed)
 
 TEST (AirNoise, IsZeroMeanAndInsideMinusOneToOne)
 {
-    uint64_t state = airNoiseSeed;
+    uint64_t state = TransitionFxEngine::noiseSeed;
     double sum = 0.0;
     float lowest = 1.0f, highest = -1.0f;
     constexpr int draws = 200000;
@@ -75,7 +78,7 @@ TEST (AirBand, TheBandPassStaysBoundedAt22050Hz)
     filter.setCutoffFrequency (airCentreHz (900.0f, 12000.0f, 1.0f, 22050.0));
     filter.setResonance (2.2f);
 
-    uint64_t state = airNoiseSeed;
+    uint64_t state = TransitionFxEngine::noiseSeed;
     float peak = 0.0f;
     for (int i = 0; i < 22050; ++i)
         peak = std::max (peak, std::abs (filter.processSample (0, nextAirNoise (state))));
@@ -190,4 +193,144 @@ TEST (PulseClock, RunsOnByItselfWhileTheHostIsStopped)
     clock.restart();
     EXPECT_DOUBLE_EQ (clock.chunkStart (false, 1.0, 16, 24000.0), 1.0);
 }
+TEST (GeneratedModules, StaySilentOnASilentInput)
+{
+    FxPreset preset;
+    preset.noiseLevel = 0.5f;
+    preset.shepardLevel = 0.18f;
+    ModuleFixture fixture;
+    auto buffer = silence (2, 4800);
+    fixture.inChunks (buffer, [&] (juce::AudioBuffer<float>& chunk, const GrimvaneProcessor::HostFrame&) {
+        fixture.processor.processInputFollower (chunk);
+        fixture.processor.processFxAir (chunk, preset, 1.0f);
+        fixture.processor.processFxRise (chunk, preset, 1.0f);
+    });
+    EXPECT_EQ (buffer.getMagnitude (0, 0, 4800), 0.0f);
+    EXPECT_EQ (buffer.getMagnitude (1, 0, 4800), 0.0f);
+}
+
+TEST (GeneratedModules, AirRendersRepeatablyFromAFullReset)
+{
+    FxPreset preset;
+    preset.noiseStartHz = 900.0f;
+    preset.noiseEndHz = 12000.0f;
+    preset.noiseLevel = 0.17f;
+    ModuleFixture fixture;
+    const auto render = [&] {
+        fixture.processor.transitionFxEngine.resetFull();
+        auto buffer = noise (2, 4800, 0.3f);
+        fixture.inChunks (buffer, [&] (juce::AudioBuffer<float>& chunk, const GrimvaneProcessor::HostFrame&) {
+            fixture.processor.processInputFollower (chunk);
+            fixture.processor.processFxAir (chunk, preset, 0.8f);
+        });
+        return buffer;
+    };
+    const auto first = render();
+    const auto second = render();
+    const auto dry = noise (2, 4800, 0.3f);
+    for (int i = 0; i < 4800; ++i)
+        ASSERT_EQ (first.getSample (1, i), second.getSample (1, i)) << i;
+    EXPECT_NE (first.getSample (1, 4000), dry.getSample (1, 4000));
+}
+
+TEST (GeneratedModules, AirStaysBoundedAtLowSampleRates)
+{
+    // Air Pressure's band at full amount near Nyquist.
+    for (const double rate : { 22050.0, 24000.0 })
+    {
+        FxPreset preset;
+        preset.noiseStartHz = 900.0f;
+        preset.noiseEndHz = 12000.0f;
+        preset.noiseLevel = 0.17f;
+        ModuleFixture fixture (rate);
+        auto buffer = noise (2, (int) rate, 0.5f);
+        fixture.inChunks (buffer, [&] (juce::AudioBuffer<float>& chunk, const GrimvaneProcessor::HostFrame&) {
+            fixture.processor.processInputFollower (chunk);
+            fixture.processor.processFxAir (chunk, preset, 2.0f);
+        });
+        EXPECT_LT (buffer.getMagnitude (0, 0, buffer.getNumSamples()), 2.0f) << rate;
+    }
+}
+
+TEST (GeneratedModules, JetPassesDryUntilItsLineIsFresh)
+{
+    // Depth 0.78 at LFO 0.5 and 48 kHz: 176.16 samples of delay, so the first
+    // 179 samples after an invalidation pass dry.
+    FxPreset preset;
+    preset.flangerDepth = 0.78f;
+    preset.flangerMix = 0.62f;
+    preset.flangerFeedback = 0.68f;
+    ModuleFixture fixture;
+    auto before = noise (2, 4800, 0.5f, 3);
+    const auto jet = [&] (juce::AudioBuffer<float>& chunk, const GrimvaneProcessor::HostFrame&) {
+        fixture.processor.processFxJet (chunk, preset, 1.0f);
+    };
+    fixture.inChunks (before, jet);
+    fixture.processor.transitionFxEngine.invalidateRealtime();
+
+    auto buffer = noise (2, 400, 0.5f, 4);
+    const auto dry = noise (2, 400, 0.5f, 4);
+    fixture.inChunks (buffer, jet);
+    for (int i = 0; i < 179; ++i)
+        ASSERT_EQ (buffer.getSample (0, i), dry.getSample (0, i)) << i;
+    EXPECT_NE (buffer.getSample (0, 179), dry.getSample (0, 179));
+}
+
+// PULSE on a constant input, whose output is the pump gain itself.
+struct PulseRig
+{
+    PulseRig()
+    {
+        preset.pumpBeats = 1.0f;
+        preset.pumpDepth = 0.7f;
+    }
+
+    // Blocks of `blockSize` starting at `ppq`; a stopped host repeats the first
+    // block's position.
+    juce::AudioBuffer<float> render (int blocks, int blockSize, bool playing)
+    {
+        juce::AudioBuffer<float> out (1, blocks * blockSize);
+        for (int b = 0; b < blocks; ++b)
+        {
+            fixture.frame.playing = playing;
+            fixture.frame.ppqPosition = playing ? b * blockSize / fixture.frame.samplesPerBeat : 0.0;
+            juce::AudioBuffer<float> block (1, blockSize);
+            block.clear();
+            for (int i = 0; i < blockSize; ++i)
+                block.setSample (0, i, 1.0f);
+            fixture.inChunks (block, [&] (juce::AudioBuffer<float>& chunk, const GrimvaneProcessor::HostFrame& chunkFrame) {
+                fixture.processor.processFxPulse (chunk, preset, 1.0f, chunkFrame);
+            });
+            out.copyFrom (0, b * blockSize, block, 0, 0, blockSize);
+        }
+        return out;
+    }
+
+    ModuleFixture fixture;
+    FxPreset preset;
+};
+
+TEST (PulseModule, DipsOnEveryBeatOfAPlayingHost)
+{
+    // 120 BPM at 48 kHz: a beat every 24000 samples.
+    PulseRig rig;
+    const auto out = rig.render (200, 480, true);
+    for (int beat = 0; beat < 4; ++beat)
+    {
+        EXPECT_NEAR (out.getSample (0, beat * 24000), 0.3f, 1.0e-6f) << "beat " << beat;
+        EXPECT_NEAR (out.getSample (0, beat * 24000 + 23999), 1.0f - 0.7f * std::exp (-6.5f), 1.0e-4f) << "beat " << beat;
+    }
+}
+
+TEST (PulseModule, KeepsItsPeriodWhileTheHostIsStopped)
+{
+    // A stopped host gives the same position for every block; the pump must
+    // not restart at each block but run on with the beat's period.
+    PulseRig playing, stopped;
+    const auto reference = playing.render (150, 512, true);
+    const auto out = stopped.render (150, 512, false);
+    for (int i = 0; i < out.getNumSamples(); ++i)
+        ASSERT_NEAR (out.getSample (0, i), reference.getSample (0, i), 1.0e-5f) << i;
+}
+
 } // namespace

@@ -1,5 +1,7 @@
 #include "engines/LoopSlice.h"
 
+#include "support/ModuleFixture.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -44,4 +46,111 @@ TEST (LoopSlice, ChoiceValuesRoundToTheNearestDivision)
     EXPECT_EQ (loopDivisionIndex (-3.0f), 0);
     EXPECT_EQ (loopDivisionIndex (40.0f), 13);
 }
+// A ramp whose every sample says when it was recorded.
+juce::AudioBuffer<float> timeRamp (int samples)
+{
+    juce::AudioBuffer<float> buffer (2, samples);
+    for (int i = 0; i < samples; ++i)
+    {
+        buffer.setSample (0, i, (float) i);
+        buffer.setSample (1, i, -(float) i);
+    }
+    return buffer;
+}
+
+struct LoopModule : ::testing::Test
+{
+    void SetUp() override
+    {
+        // 150 BPM at 48 kHz: 19200 samples per beat.
+        fixture.frame.bpm = 150.0;
+        fixture.frame.samplesPerBeat = 19200.0;
+        fixture.setParameter ("loopOn", 1.0f);
+    }
+
+    void loop (juce::AudioBuffer<float>& buffer)
+    {
+        fixture.inChunks (buffer, [&] (juce::AudioBuffer<float>& chunk, const GrimvaneProcessor::HostFrame& chunkFrame) {
+            fixture.processor.processFxLoop (chunk, chunkFrame);
+        });
+    }
+
+    ModuleFixture fixture;
+};
+
+TEST_F (LoopModule, EachDivisionReplaysItsSliceAndWrapsAt150Bpm)
+{
+    for (int choice = 0; choice < 14; ++choice)
+    {
+        const int length = (int) (19200.0 * loopDivisionBeats[(size_t) choice]);
+        fixture.processor.transitionFxEngine.resetFull();
+        fixture.setParameter ("loopLength", (float) choice);
+
+        // Live until a whole slice is recorded, then that slice over and over.
+        auto buffer = timeRamp (3 * length);
+        loop (buffer);
+        bool matches = true;
+        for (int i = 0; i < 3 * length && matches; ++i)
+        {
+            const float expected = (float) (i < length ? i : i % length);
+            matches = buffer.getSample (0, i) == expected && buffer.getSample (1, i) == -expected;
+            EXPECT_TRUE (matches) << "choice " << choice << " sample " << i << ": " << buffer.getSample (0, i);
+        }
+        EXPECT_EQ (fixture.processor.transitionFxEngine.loopLengthSamples, length) << "choice " << choice;
+    }
+}
+
+TEST_F (LoopModule, AShorterDivisionReplaysTheEndOfTheRecording)
+{
+    // From 1/4 (19200) to 1/8 (9600) while looping: the new loop is the second
+    // half of the old one, from its start.
+    fixture.setParameter ("loopLength", 6.0f);
+    auto first = timeRamp (19200 + 320);
+    loop (first);
+    fixture.setParameter ("loopLength", 4.0f);
+    auto second = timeRamp (9600 + 16);
+    loop (second);
+    EXPECT_EQ (second.getSample (0, 0), 9600.0f);
+    EXPECT_EQ (second.getSample (0, 9599), 19199.0f);
+    EXPECT_EQ (second.getSample (0, 9600), 9600.0f);
+}
+
+TEST_F (LoopModule, NonFiniteInputIsRecordedAsSilence)
+{
+    fixture.setParameter ("loopLength", 0.0f); // 1/32: 2400 samples
+    auto buffer = timeRamp (2 * 2400);
+    buffer.setSample (0, 5, std::numeric_limits<float>::quiet_NaN());
+    buffer.setSample (1, 6, std::numeric_limits<float>::infinity());
+    loop (buffer);
+    EXPECT_EQ (buffer.getSample (0, 2400 + 5), 0.0f);
+    EXPECT_EQ (buffer.getSample (1, 2400 + 6), 0.0f);
+    EXPECT_EQ (buffer.getSample (0, 2400 + 7), 7.0f);
+}
+
+TEST_F (LoopModule, SwitchingTheLoopOffPassesLiveAndEmptiesTheHistory)
+{
+    fixture.setParameter ("loopLength", 0.0f);
+    auto looping = timeRamp (2400 + 160);
+    loop (looping);
+    fixture.setParameter ("loopOn", 0.0f);
+    auto live = timeRamp (160);
+    loop (live);
+    EXPECT_EQ (live.getSample (0, 100), 100.0f);
+    EXPECT_EQ (fixture.processor.transitionFxEngine.historyFilled, 160);
+}
+
+TEST_F (LoopModule, IdleCaptureFeedsTheLoopThatFollows)
+{
+    // A mono block recorded while the engine idles is there to loop at once.
+    fixture.setParameter ("loopLength", 0.0f);
+    juce::AudioBuffer<float> idle (1, 2400);
+    for (int i = 0; i < 2400; ++i)
+        idle.setSample (0, i, (float) i);
+    fixture.processor.captureFxLoopHistory (idle);
+    auto buffer = silence (2, 32);
+    loop (buffer);
+    EXPECT_EQ (buffer.getSample (0, 3), 3.0f);
+    EXPECT_EQ (buffer.getSample (1, 3), 3.0f);
+}
+
 } // namespace
