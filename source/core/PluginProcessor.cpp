@@ -8,7 +8,7 @@ GrimvaneProcessor::GrimvaneProcessor()
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       apvts (*this, nullptr, "ValtorenState", createLayout())
 {
-    programCount = initPrograms (programs);
+    initPrograms();
     currentProgram.store (0);
     cacheParameterPointers();
     loadPreset (0);

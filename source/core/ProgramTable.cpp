@@ -1,4 +1,4 @@
-#include "core/ProgramTable.h"
+#include "core/PluginProcessor.h"
 
 namespace
 {
@@ -24,7 +24,7 @@ constexpr ProgramRow filterTransitionPrograms[] = {
 };
 } // namespace
 
-int initPrograms (ProgramArray& programs)
+void GrimvaneProcessor::initPrograms()
 {
     int count = 0;
     for (const auto& row : filterTransitionPrograms)
@@ -32,5 +32,5 @@ int initPrograms (ProgramArray& programs)
         programs[(size_t) count] = { row.id, row.name, EngineKind::transitionFx, count };
         ++count;
     }
-    return count;
+    programCount = count;
 }
