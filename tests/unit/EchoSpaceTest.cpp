@@ -173,7 +173,7 @@ TEST_F (EchoModule, NothingFromBeforeAnInvalidationIsHeard)
     EchoRig control;
     control.preset = preset;
 
-    for (auto* module : { this, &control })
+    for (EchoRig* module : { static_cast<EchoRig*> (this), &control })
     {
         auto loud = noise (2, 48000, 0.8f);
         module->echo (loud, 1.0f);
