@@ -11,6 +11,7 @@ GrimvaneProcessor::GrimvaneProcessor()
     initPrograms();
     currentProgram.store (0);
     cacheParameterPointers();
+    buildFactoryBank();
     loadPreset (0);
 }
 
@@ -96,14 +97,6 @@ int GrimvaneProcessor::clampedProgram() const noexcept
     return juce::jlimit (0, std::max (programCount - 1, 0), currentProgram.load());
 }
 
-void GrimvaneProcessor::loadPreset (int index)
-{
-    if (index < 0 || index >= programCount)
-        return;
-    currentProgram.exchange (index);
-    pendingEngineReset.store (true);
-}
-
 void GrimvaneProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
     const double sr = std::max (sampleRate, 1.0);
@@ -157,7 +150,7 @@ void GrimvaneProcessor::resetAllEnginesFull()
 
     hostBpmValid.store (false, std::memory_order_relaxed);
     clearPublishedPosition();
-    fillBeatsToDrop = 0.0;
+    fillBeatsToDrop.store (0.0, std::memory_order_relaxed);
 }
 
 void GrimvaneProcessor::trackPlayState (const HostFrame& frame)
