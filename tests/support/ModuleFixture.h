@@ -1,8 +1,7 @@
 #pragma once
 
-#include "core/PluginProcessor.h"
-
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "support/ProcessorHarness.h"
+#include "support/TestSignals.h"
 
 #include <functional>
 
@@ -10,22 +9,18 @@
 // time, chunk by chunk, as the engine does.
 struct ModuleFixture
 {
-    explicit ModuleFixture (double sampleRate = 48000.0, int blockSize = 512)
-    {
-        processor.prepareToPlay (sampleRate, blockSize);
-        frame.bpm = 120.0;
-        frame.samplesPerBeat = sampleRate * 60.0 / frame.bpm;
-    }
+    using HostFrame = GrimvaneProcessor::HostFrame;
 
-    void setParameter (const char* id, float plainValue)
+    explicit ModuleFixture (double sampleRate = 48000.0, int blockSize = 512)
+        : harness (sampleRate, blockSize)
     {
-        auto* parameter = processor.apvts.getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
+        frame.bpm = 120.0;
+        frame.samplesPerBeat = processor.currentSampleRate * 60.0 / frame.bpm;
     }
 
     // Runs `module` over `buffer` in place in chunks of 16, each with its own
     // frame position.
-    void inChunks (juce::AudioBuffer<float>& buffer, const std::function<void (juce::AudioBuffer<float>&, const GrimvaneProcessor::HostFrame&)>& module)
+    void inChunks (juce::AudioBuffer<float>& buffer, const std::function<void (juce::AudioBuffer<float>&, const HostFrame&)>& module)
     {
         for (int start = 0; start < buffer.getNumSamples(); start += 16)
         {
@@ -40,10 +35,10 @@ struct ModuleFixture
 
     // Runs a send module: the chunk goes into the send bus and the send bus
     // comes back, as the engine adds it to the chunk.
-    void throughSend (juce::AudioBuffer<float>& buffer, const std::function<void (int, const GrimvaneProcessor::HostFrame&)>& module)
+    void throughSend (juce::AudioBuffer<float>& buffer, const std::function<void (int, const HostFrame&)>& module)
     {
         auto& send = processor.transitionFxEngine.sendBus;
-        inChunks (buffer, [&] (juce::AudioBuffer<float>& chunk, const GrimvaneProcessor::HostFrame& chunkFrame) {
+        inChunks (buffer, [&] (juce::AudioBuffer<float>& chunk, const HostFrame& chunkFrame) {
             const int n = chunk.getNumSamples();
             for (int c = 0; c < 2; ++c)
                 send.copyFrom (c, 0, chunk, std::min (c, chunk.getNumChannels() - 1), 0, n);
@@ -53,17 +48,16 @@ struct ModuleFixture
         });
     }
 
-    GrimvaneProcessor processor;
-    GrimvaneProcessor::HostFrame frame;
+    ProcessorHarness harness;
+    GrimvaneProcessor& processor = harness.processor;
+    HostFrame frame;
 };
 
 inline juce::AudioBuffer<float> noise (int channels, int samples, float level, int seed = 7)
 {
-    juce::Random random (seed);
     juce::AudioBuffer<float> buffer (channels, samples);
-    for (int c = 0; c < channels; ++c)
-        for (int i = 0; i < samples; ++i)
-            buffer.setSample (c, i, level * (2.0f * random.nextFloat() - 1.0f));
+    juce::Random random (seed);
+    signals::noise (buffer, level, random);
     return buffer;
 }
 

@@ -65,7 +65,7 @@ struct LoopModule : ::testing::Test
         // 150 BPM at 48 kHz: 19200 samples per beat.
         fixture.frame.bpm = 150.0;
         fixture.frame.samplesPerBeat = 19200.0;
-        fixture.setParameter ("loopOn", 1.0f);
+        fixture.harness.setParameter ("loopOn", 1.0f);
     }
 
     void loop (juce::AudioBuffer<float>& buffer)
@@ -84,7 +84,7 @@ TEST_F (LoopModule, EachDivisionReplaysItsSliceAndWrapsAt150Bpm)
     {
         const int length = (int) (19200.0 * loopDivisionBeats[(size_t) choice]);
         fixture.processor.transitionFxEngine.resetFull();
-        fixture.setParameter ("loopLength", (float) choice);
+        fixture.harness.setParameter ("loopLength", (float) choice);
 
         // Live until a whole slice is recorded, then that slice over and over.
         auto buffer = timeRamp (3 * length);
@@ -104,10 +104,10 @@ TEST_F (LoopModule, AShorterDivisionReplaysTheEndOfTheRecording)
 {
     // From 1/4 (19200) to 1/8 (9600) while looping: the new loop is the second
     // half of the old one, from its start.
-    fixture.setParameter ("loopLength", 6.0f);
+    fixture.harness.setParameter ("loopLength", 6.0f);
     auto first = timeRamp (19200 + 320);
     loop (first);
-    fixture.setParameter ("loopLength", 4.0f);
+    fixture.harness.setParameter ("loopLength", 4.0f);
     auto second = timeRamp (9600 + 16);
     loop (second);
     EXPECT_EQ (second.getSample (0, 0), 9600.0f);
@@ -117,7 +117,7 @@ TEST_F (LoopModule, AShorterDivisionReplaysTheEndOfTheRecording)
 
 TEST_F (LoopModule, NonFiniteInputIsRecordedAsSilence)
 {
-    fixture.setParameter ("loopLength", 0.0f); // 1/32: 2400 samples
+    fixture.harness.setParameter ("loopLength", 0.0f); // 1/32: 2400 samples
     auto buffer = timeRamp (2 * 2400);
     buffer.setSample (0, 5, std::numeric_limits<float>::quiet_NaN());
     buffer.setSample (1, 6, std::numeric_limits<float>::infinity());
@@ -129,10 +129,10 @@ TEST_F (LoopModule, NonFiniteInputIsRecordedAsSilence)
 
 TEST_F (LoopModule, SwitchingTheLoopOffPassesLiveAndEmptiesTheHistory)
 {
-    fixture.setParameter ("loopLength", 0.0f);
+    fixture.harness.setParameter ("loopLength", 0.0f);
     auto looping = timeRamp (2400 + 160);
     loop (looping);
-    fixture.setParameter ("loopOn", 0.0f);
+    fixture.harness.setParameter ("loopOn", 0.0f);
     auto live = timeRamp (160);
     loop (live);
     EXPECT_EQ (live.getSample (0, 100), 100.0f);
@@ -142,7 +142,7 @@ TEST_F (LoopModule, SwitchingTheLoopOffPassesLiveAndEmptiesTheHistory)
 TEST_F (LoopModule, IdleCaptureFeedsTheLoopThatFollows)
 {
     // A mono block recorded while the engine idles is there to loop at once.
-    fixture.setParameter ("loopLength", 0.0f);
+    fixture.harness.setParameter ("loopLength", 0.0f);
     juce::AudioBuffer<float> idle (1, 2400);
     for (int i = 0; i < 2400; ++i)
         idle.setSample (0, i, (float) i);

@@ -1,5 +1,5 @@
-#include "core/PluginProcessor.h"
-#include "support/FakePlayHead.h"
+#include "support/ProcessorHarness.h"
+#include "support/TestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -9,71 +9,37 @@ namespace
 {
 constexpr double rate = 48000.0;
 constexpr int blockSize = 512;
-constexpr double bpm = 150.0;
 constexpr float ceiling = 0.96605086f;
 
-// A kick on every beat over a bed of noise, peaking below the limiter ceiling
-// so that the dry signal alone never exceeds it.
-juce::AudioBuffer<float> kickAndNoise (int samples)
+// A kick over noise, scaled to peak below the limiter ceiling so that the dry
+// signal alone never exceeds it.
+juce::AudioBuffer<float> kickAndNoise (double seconds)
 {
+    juce::AudioBuffer<float> buffer (2, (int) (seconds * rate));
     juce::Random random (11);
-    juce::AudioBuffer<float> buffer (2, samples);
-    const int beat = (int) (rate * 60.0 / bpm);
-    double phase = 0.0;
-    for (int i = 0; i < samples; ++i)
-    {
-        const double t = (i % beat) / rate;
-        phase = i % beat == 0 ? 0.0 : phase + juce::MathConstants<double>::twoPi * (50.0 + 100.0 * std::exp (-t * 30.0)) / rate;
-        const auto kick = (float) (0.6 * std::exp (-t * 8.0) * std::sin (phase));
-        for (int c = 0; c < 2; ++c)
-            buffer.setSample (c, i, kick + 0.1f * (2.0f * random.nextFloat() - 1.0f));
-    }
+    signals::track (buffer, rate, 0, random);
+    buffer.applyGain (0.6f);
     return buffer;
 }
 
 struct ProgramRender : ::testing::TestWithParam<int>
 {
-    void SetUp() override
-    {
-        processor.setPlayHead (&head);
-        processor.prepareToPlay (rate, blockSize);
-        processor.setCurrentProgram (GetParam());
-    }
+    void SetUp() override { harness.processor.setCurrentProgram (GetParam()); }
 
-    void TearDown() override { processor.setPlayHead (nullptr); }
-
-    void setIntensity (float percent)
-    {
-        auto* parameter = processor.apvts.getParameter ("intensity");
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (percent));
-    }
-
-    // Processes `buffer` in host blocks with the transport playing, the
-    // intensity set per block by `intensityAt` (seconds to percent).
+    // Plays `buffer` through the processor in host blocks, with the intensity
+    // of each block from `intensityAt` (seconds to percent).
     template <typename IntensityAt>
     void play (juce::AudioBuffer<float>& buffer, IntensityAt intensityAt)
     {
-        juce::MidiBuffer midi;
         for (int start = 0; start < buffer.getNumSamples(); start += blockSize)
         {
-            const int n = std::min (blockSize, buffer.getNumSamples() - start);
-            setIntensity (intensityAt (position / rate));
-            juce::AudioPlayHead::PositionInfo info;
-            info.setBpm (bpm);
-            info.setTimeInSamples (position);
-            info.setPpqPosition (position / (rate * 60.0 / bpm));
-            info.setIsPlaying (true);
-            head.info = info;
-
-            juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, start, n);
-            processor.processBlock (block, midi);
-            position += n;
+            harness.setParameter ("intensity", intensityAt (harness.time / rate));
+            juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, start, std::min (blockSize, buffer.getNumSamples() - start));
+            harness.process (block);
         }
     }
 
-    GrimvaneProcessor processor;
-    FakePlayHead head;
-    juce::int64 position = 0;
+    ProcessorHarness harness { rate, blockSize };
 };
 
 TEST_P (ProgramRender, IntensitySweepStaysFiniteAndUnderTheCeiling)
@@ -82,7 +48,7 @@ TEST_P (ProgramRender, IntensitySweepStaysFiniteAndUnderTheCeiling)
     const auto sweep = [] (double seconds) {
         return (float) (seconds < 4.0 ? 25.0 * seconds : seconds < 6.0 ? 100.0 : std::max (0.0, 100.0 - 50.0 * (seconds - 6.0)));
     };
-    const auto input = kickAndNoise ((int) (8.5 * rate));
+    const auto input = kickAndNoise (8.5);
     auto output = input;
     play (output, sweep);
 
@@ -115,13 +81,14 @@ TEST_P (ProgramRender, IntensitySweepStaysFiniteAndUnderTheCeiling)
 
 TEST_P (ProgramRender, SilenceInGivesSilenceOutWithinTheTail)
 {
-    auto loud = kickAndNoise ((int) (2.0 * rate));
-    play (loud, [] (double) { return 100.0f; });
+    const auto fullIntensity = [] (double) { return 100.0f; };
+    auto loud = kickAndNoise (2.0);
+    play (loud, fullIntensity);
 
     // The tail the plug-in reports is 12 s.
     juce::AudioBuffer<float> quiet (2, (int) (12.0 * rate));
     quiet.clear();
-    play (quiet, [] (double) { return 100.0f; });
+    play (quiet, fullIntensity);
     const int lastHalfSecond = (int) (11.5 * rate);
     for (int c = 0; c < 2; ++c)
         EXPECT_LT (quiet.getMagnitude (c, lastHalfSecond, quiet.getNumSamples() - lastHalfSecond), 1.0e-3f) << "channel " << c;
