@@ -17,8 +17,7 @@ void processBlockOfProgram (benchmark::State& state)
     ProcessorHarness harness (sampleRate, blockSize);
     harness.processor.setCurrentProgram (program);
     if (state.range (3) != 0)
-        for (int m = 0; m < fxModuleCount; ++m)
-            harness.setModule (m, true);
+        harness.setAllModules (true);
     harness.setParameter ("intensity", state.range (2) != 0 ? 100.0f : 0.0f);
 
     // Four seconds of a kick over noise, played in a loop.

@@ -61,7 +61,7 @@ void GrimvaneProcessor::resetEngines (bool forgetKey)
     stutterCapture.resetCapture();
     outputLimiter.reset();
     showFillIdle();
-    fillBeatsToDrop = 0.0;
+    fillBeatsToDrop.store (0.0, std::memory_order_relaxed);
 }
 
 void GrimvaneProcessor::runFullReset (float intensity)
@@ -77,10 +77,11 @@ void GrimvaneProcessor::runFullReset (float intensity)
 
 void GrimvaneProcessor::showFillIdle()
 {
-    fillLiveStep = -1;
-    fillLiveBeat = -1;
-    fillLiveProgress = 0.0f;
-    fillLiveState = 0;
+    constexpr auto relaxed = std::memory_order_relaxed;
+    fillLiveStep.store (-1, relaxed);
+    fillLiveBeat.store (-1, relaxed);
+    fillLiveProgress.store (0.0f, relaxed);
+    fillLiveState.store (0, relaxed);
 }
 
 // The gates, idle paths and engine dispatch of one block; returns the

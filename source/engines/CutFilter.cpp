@@ -23,6 +23,16 @@ float filtered (juce::dsp::StateVariableTPTFilter<float>& filter, int channel, f
 }
 
 float limitCutoff (float hz, float ceiling) { return std::min (std::max (hz, 12.0f), ceiling); }
+
+// Each setter recomputes the coefficients (a tangent); once the sweep has
+// settled the values repeat, and setting them again would change nothing.
+void tune (juce::dsp::StateVariableTPTFilter<float>& filter, float cutoff, float resonance)
+{
+    if (filter.getResonance() != resonance)
+        filter.setResonance (resonance);
+    if (filter.getCutoffFrequency() != cutoff)
+        filter.setCutoffFrequency (cutoff);
+}
 } // namespace
 
 void GrimvaneProcessor::processFxFilter (juce::AudioBuffer<float>& chunk, const FxPreset& preset, float amount)
@@ -45,10 +55,8 @@ void GrimvaneProcessor::processFxFilter (juce::AudioBuffer<float>& chunk, const 
         const float mix = engine.cutMixRamp.getNextValue();
         const float cutoff = limitCutoff (f0 * std::pow (f1 / f0, s), ceiling);
         const float q = juce::jlimit (0.71f, 2.2f, 0.71f + (preset.sweepEndQ - 0.71f) * s);
-        engine.cutFilter.setCutoffFrequency (cutoff);
-        engine.cutFilter.setResonance (q);
-        engine.cutFilter2.setCutoffFrequency (limitCutoff (preset.filter2Ratio * cutoff, ceiling));
-        engine.cutFilter2.setResonance (std::max (0.82f * q, 0.71f));
+        tune (engine.cutFilter, cutoff, q);
+        tune (engine.cutFilter2, limitCutoff (preset.filter2Ratio * cutoff, ceiling), std::max (0.82f * q, 0.71f));
 
         for (int c = 0; c < channels; ++c)
         {

@@ -4,7 +4,8 @@
 namespace
 {
 constexpr int maxChunkChannels = 2;
-constexpr float idleIntensity = 1.0e-4f;
+// Intensities and module amounts at or below this do nothing.
+constexpr float negligible = 1.0e-4f;
 
 float smoothstep (float t) { return t * t * (3.0f - 2.0f * t); }
 
@@ -33,7 +34,7 @@ void copyDry (const juce::AudioBuffer<float>& chunk, DryChunk& dry)
 void GrimvaneProcessor::processPerformance (juce::AudioBuffer<float>& buffer, const ProgramDescriptor& program,
                                             float intensity, const HostFrame& frame)
 {
-    const bool engaged = intensity > idleIntensity && bypassParam->load (std::memory_order_relaxed) <= 0.5f
+    const bool engaged = intensity > negligible && bypassParam->load (std::memory_order_relaxed) <= 0.5f
                          && ! hostBypassActive;
     performanceActiveRamp.setTarget (engaged ? 1.0f : 0.0f);
     performanceIntensityRamp.setTarget (intensity);
@@ -101,13 +102,13 @@ void GrimvaneProcessor::processFx (juce::AudioBuffer<float>& chunk, const FxPres
     const int length = chunk.getNumSamples();
     processFxLoop (chunk, chunkFrame);
 
-    std::array<float, TransitionFxEngine::moduleCount> amount {};
-    for (int m = 0; m < TransitionFxEngine::moduleCount; ++m)
+    std::array<float, fxModule::count> amount {};
+    for (int m = 0; m < fxModule::count; ++m)
         amount[(size_t) m] = moduleAmount (m, preset, chunkIntensity, length);
 
-    if (amount[1] <= idleIntensity && amount[2] <= idleIntensity)
+    if (amount[fxModule::dly] <= negligible && amount[fxModule::rvb] <= negligible)
     {
-        processFxFilter (chunk, preset, amount[0]);
+        processFxFilter (chunk, preset, amount[fxModule::hpf]);
     }
     else
     {
@@ -118,34 +119,38 @@ void GrimvaneProcessor::processFx (juce::AudioBuffer<float>& chunk, const FxPres
             for (int c = 0; c < 2; ++c)
                 send->copyFrom (c, 0, chunk, std::min (c, lastChannel), 0, length);
 
-        processFxFilter (chunk, preset, amount[0]);
+        processFxFilter (chunk, preset, amount[fxModule::hpf]);
 
-        const float echo = std::min (amount[1], 1.5f);
-        const float space = std::min (amount[2], 1.5f);
-        if (echo > idleIntensity)
+        const float echo = std::min (amount[fxModule::dly], 1.5f);
+        const float space = std::min (amount[fxModule::rvb], 1.5f);
+        if (echo > negligible)
             processFxEcho (preset, echo, chunkFrame, length);
-        if (space > idleIntensity)
+        if (space > negligible)
             processFxSpace (preset, space, length);
 
+        // Only the sends' wet part joins the filtered chunk.
         for (int c = 0; c <= lastChannel; ++c)
         {
-            chunk.addFrom (c, 0, engine.sendBus, c, 0, length);
-            chunk.addFrom (c, 0, engine.sendDry, c, 0, length, -1.0f);
+            float* data = chunk.getWritePointer (c);
+            const float* bus = engine.sendBus.getReadPointer (c);
+            const float* dry = engine.sendDry.getReadPointer (c);
+            for (int i = 0; i < length; ++i)
+                data[i] += bus[i] - dry[i];
         }
     }
 
     processInputFollower (chunk);
 
-    if (amount[3] > idleIntensity)
-        processFxAir (chunk, preset, amount[3]);
-    if (amount[4] > idleIntensity)
-        processPitch (chunk, preset.bendSemitones, juce::jlimit (0.0f, 1.0f, amount[4] * preset.bendMix), engine.bendPitch);
-    if (amount[5] > idleIntensity)
-        processFxRise (chunk, preset, amount[5]);
-    if (amount[6] > idleIntensity)
-        processFxJet (chunk, preset, amount[6]);
-    if (amount[7] > idleIntensity)
-        processFxPulse (chunk, preset, amount[7], chunkFrame);
+    if (amount[fxModule::nse] > negligible)
+        processFxAir (chunk, preset, amount[fxModule::nse]);
+    if (amount[fxModule::ptc] > negligible)
+        processPitch (chunk, preset.bendSemitones, juce::jlimit (0.0f, 1.0f, amount[fxModule::ptc] * preset.bendMix), engine.bendPitch);
+    if (amount[fxModule::shp] > negligible)
+        processFxRise (chunk, preset, amount[fxModule::shp]);
+    if (amount[fxModule::flg] > negligible)
+        processFxJet (chunk, preset, amount[fxModule::flg]);
+    if (amount[fxModule::pmp] > negligible)
+        processFxPulse (chunk, preset, amount[fxModule::pmp], chunkFrame);
 
     applyStereoFocus (chunk, preset, chunkIntensity);
     applyGlobalPitch (chunk);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/FxPreset.h"
 #include "engines/LinearRamp.h"
 #include "engines/PitchState.h"
 #include "engines/PulseClock.h"
@@ -16,7 +17,6 @@
 class TransitionFxEngine
 {
 public:
-    static constexpr int moduleCount = 8;
     static constexpr uint64_t noiseSeed = 0x4B565232;
 
     // Sizes every buffer and prepares the filters, delays and reverb for the
@@ -48,7 +48,7 @@ public:
     std::array<double, 6> shepardPhases {};
     std::array<float, 2> echoDampState {};
     float inputEnvelopeLevel = 0.0f;
-    std::array<LinearRamp, moduleCount> moduleRamps;
+    std::array<LinearRamp, fxModule::count> moduleRamps;
     LinearRamp cutMixRamp, cutSweepRamp, echoAmountRamp;
     juce::AudioBuffer<float> inputEnvelope;
     uint64_t noiseState = noiseSeed;

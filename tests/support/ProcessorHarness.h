@@ -51,6 +51,12 @@ struct ProcessorHarness
         setParameter (fxPowerId (module), power);
     }
 
+    void setAllModules (bool on)
+    {
+        for (int m = 0; m < fxModuleCount; ++m)
+            setModule (m, on);
+    }
+
     void process (juce::AudioBuffer<float>& buffer)
     {
         processor.processBlock (buffer, midi);

@@ -67,9 +67,8 @@ TEST_P (EveryProgram, ProcessesWithoutAllocatingOrLocking)
     for (int program = 0; program < harness.processor.getNumPrograms(); ++program)
     {
         harness.processor.setCurrentProgram (program);
-        for (int m = 0; m < fxModuleCount; ++m)
-            if (settings.allModules)
-                harness.setModule (m, true);
+        if (settings.allModules)
+            harness.setAllModules (true);
         harness.setParameter ("pitchOn", program % 2 == 0 ? 1.0f : 0.0f);
         harness.setParameter ("pitchShift", 7.0f);
 

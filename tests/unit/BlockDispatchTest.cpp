@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 namespace
 {
@@ -169,3 +170,47 @@ TEST (BlockDispatch, RelearnWaitsForAFillProgram)
     EXPECT_EQ (p.sampleBuildEngine.keyTracker.publishedState.load(), (uint64_t) (generation + 1) << 22);
 }
 } // namespace
+
+struct GateCase
+{
+    const char* what;
+    int gateLength;
+    std::vector<std::pair<int, int>> openRuns; // [start, end)
+};
+
+class FillOutputStage : public ::testing::TestWithParam<GateCase> {};
+
+TEST_P (FillOutputStage, RunsOnlyWhereTheFillGateIsOpen)
+{
+    const auto c = GetParam();
+    ProcessorHarness harness;
+    auto& p = harness.processor;
+    p.programs[0].engine = EngineKind::sampleBuild;
+    harness.setParameter ("intensity", 50.0f);
+    harness.setParameter ("limiter", 0.0f);
+    harness.setParameter ("output", 6.0f);
+
+    auto& gate = p.sampleBuildEngine.outputStageGate;
+    gate.clear();
+    for (const auto& [start, end] : c.openRuns)
+        for (int i = start; i < end; ++i)
+            gate.setSample (0, i, 1.0f);
+    p.sampleBuildEngine.outputStageGateLength = c.gateLength;
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    for (int ch = 0; ch < 2; ++ch)
+        juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), 0.1f, 512);
+    harness.process (buffer);
+
+    const float boosted = 0.1f * juce::Decibels::decibelsToGain (6.0f);
+    for (int i = 0; i < 512; ++i)
+    {
+        const bool open = i < c.gateLength && gate.getSample (0, i) >= 0.5f;
+        ASSERT_FLOAT_EQ (buffer.getSample (1, i), open ? boosted : 0.1f) << "sample " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (BlockDispatch, FillOutputStage,
+                          ::testing::Values (GateCase { "two_runs", 512, { { 0, 100 }, { 300, 512 } } },
+                                             GateCase { "short_gate", 256, { { 200, 512 } } }),
+                          [] (const auto& info) { return std::string (info.param.what); });

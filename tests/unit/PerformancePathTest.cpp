@@ -126,8 +126,7 @@ juce::AudioBuffer<float> render (ProcessorHarness& harness, int blocks, int bloc
 void engageEverything (ProcessorHarness& harness)
 {
     harness.setParameter ("intensity", 100.0f);
-    for (int m = 0; m < fxModuleCount; ++m)
-        harness.setModule (m, true);
+    harness.setAllModules (true);
     harness.setParameter ("pitchOn", 1.0f);
     harness.setParameter ("pitchShift", 5.0f);
 }
@@ -156,7 +155,10 @@ TEST_P (NonFiniteInput, IsProcessedAsSilenceAndLeavesNoTrace)
         if (GetParam().modulesOn)
             engageEverything (h);
         else
+        {
+            h.setAllModules (false);
             h.processor.fxPresets[0].stereoNarrowing = 0.0f; // keeps the channels apart
+        }
     };
     ProcessorHarness withNan, withZero;
     setUp (withNan);
@@ -215,6 +217,7 @@ TEST (PerformancePath, EngagingAndDisengagingNeverStepsBeyondTheInput)
 {
     ProcessorHarness harness;
     useHighPassSweep (harness.processor.fxPresets[0]);
+    harness.setAllModules (false);
     harness.setModule (0, true);
     constexpr int blocks = 60, blockSize = 128, engageAt = 4, disengageAt = 44;
 
@@ -247,6 +250,7 @@ TEST (PerformancePath, StereoFocusKeepsTheMinimumSideAtFullNarrowing)
     ProcessorHarness harness;
     auto& p = harness.processor;
     p.fxPresets[0].stereoNarrowing = 1.0f;
+    harness.setAllModules (false);
     harness.setParameter ("intensity", 100.0f);
     harness.setParameter ("stereoMin", 40.0f);
 
