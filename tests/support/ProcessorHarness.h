@@ -13,10 +13,6 @@ struct ProcessorHarness
         processor.setPlayHead (&head);
         setTransport (true);
         processor.prepareToPlay (sampleRate, maximumBlock);
-        // The loaded program switches its own modules on; a test starts from
-        // none and switches on what it uses.
-        for (int m = 0; m < fxModuleCount; ++m)
-            setParameter (fxOnId (m), 0.0f);
     }
 
     ~ProcessorHarness() { processor.setPlayHead (nullptr); }
