@@ -1,9 +1,106 @@
 #include "core/PluginProcessor.h"
+#include "engines/AirBand.h"
+#include "engines/JetSweep.h"
+#include "engines/PulseClock.h"
+#include "engines/ShepardGlide.h"
 
-void GrimvaneProcessor::processFxAir (juce::AudioBuffer<float>&, const FxPreset&, float) {}
+#include <cmath>
 
-void GrimvaneProcessor::processFxRise (juce::AudioBuffer<float>&, const FxPreset&, float) {}
+namespace
+{
+constexpr double twoPi = juce::MathConstants<double>::twoPi;
 
-void GrimvaneProcessor::processFxJet (juce::AudioBuffer<float>&, const FxPreset&, float) {}
+// Generated sound follows the track: four times its level, saturating at 1.
+float followGain (const float* envelope, int i) { return juce::jlimit (0.0f, 1.0f, 4.0f * envelope[i]); }
 
-void GrimvaneProcessor::processFxPulse (juce::AudioBuffer<float>&, const FxPreset&, float, const HostFrame&) {}
+void advancePhase (double& phase, double step)
+{
+    phase += step;
+    if (phase >= twoPi)
+        phase -= twoPi;
+}
+} // namespace
+
+void GrimvaneProcessor::processFxAir (juce::AudioBuffer<float>& chunk, const FxPreset& preset, float amount)
+{
+    auto& engine = transitionFxEngine;
+    auto& filter = engine.airFilter;
+    filter.setType (juce::dsp::StateVariableTPTFilterType::bandpass);
+    filter.setCutoffFrequency (airCentreHz (preset.noiseStartHz, preset.noiseEndHz, amount, currentSampleRate));
+    filter.setResonance (std::min (amount, 1.0f) + 1.2f);
+
+    const float level = preset.noiseLevel * amount * 0.25f;
+    const float* envelope = engine.inputEnvelope.getReadPointer (0);
+    for (int i = 0; i < chunk.getNumSamples(); ++i)
+    {
+        const float gain = level * followGain (envelope, i);
+        for (int c = 0; c < chunk.getNumChannels(); ++c)
+        {
+            const float band = filter.processSample (c, nextAirNoise (engine.noiseState));
+            chunk.getWritePointer (c)[i] += band * gain;
+        }
+    }
+}
+
+void GrimvaneProcessor::processFxRise (juce::AudioBuffer<float>& chunk, const FxPreset& preset, float amount)
+{
+    auto& engine = transitionFxEngine;
+    const float level = juce::jlimit (0.0f, 0.18f, amount * preset.shepardLevel);
+    const double step = preset.shepardSemitonesPerSecond / 12.0 / currentSampleRate;
+    const float* envelope = engine.inputEnvelope.getReadPointer (0);
+
+    for (int i = 0; i < chunk.getNumSamples(); ++i)
+    {
+        const float v = nextShepardSample (engine.shepardPosition, engine.shepardPhases, step, currentSampleRate) * level
+                        * followGain (envelope, i);
+        for (int c = 0; c < chunk.getNumChannels(); ++c)
+            chunk.getWritePointer (c)[i] += v;
+    }
+}
+
+void GrimvaneProcessor::processFxJet (juce::AudioBuffer<float>& chunk, const FxPreset& preset, float amount)
+{
+    auto& engine = transitionFxEngine;
+    const float mix = juce::jlimit (0.0f, 0.82f, amount * preset.flangerMix);
+    const float feedback = juce::jlimit (0.0f, 0.86f, (0.6f + 0.3f * amount) * preset.flangerFeedback);
+    const double lfoStep = twoPi * preset.flangerRateHz / currentSampleRate;
+
+    for (int i = 0; i < chunk.getNumSamples(); ++i)
+    {
+        for (int c = 0; c < chunk.getNumChannels(); ++c)
+        {
+            const float delay = jetDelaySamples (preset.flangerDepth, jetLfo (engine.jetLfoPhase, c), currentSampleRate);
+            const float y = engine.jetDelay.popSample (c, delay);
+            float& sample = chunk.getWritePointer (c)[i];
+            const float x = sample;
+            // Until the line holds fresh samples for the whole delay it passes
+            // the input dry, so nothing from before the last invalidation is heard.
+            if (! jetLineReady (engine.jetSamplesSinceReset, delay))
+            {
+                engine.jetDelay.pushSample (c, x);
+                continue;
+            }
+            engine.jetDelay.pushSample (c, x + feedback * y);
+            sample = x + (y - x) * mix;
+        }
+        ++engine.jetSamplesSinceReset;
+        advancePhase (engine.jetLfoPhase, lfoStep);
+    }
+}
+
+void GrimvaneProcessor::processFxPulse (juce::AudioBuffer<float>& chunk, const FxPreset& preset, float amount,
+                                        const HostFrame& chunkFrame)
+{
+    const float depth = juce::jlimit (0.0f, 0.96f, amount * preset.pumpDepth);
+    const double period = std::max ((double) preset.pumpBeats, 0.03125);
+    const int n = chunk.getNumSamples();
+    const double start = transitionFxEngine.pulseClock.chunkStart (chunkFrame.playing, chunkFrame.ppqPosition, n,
+                                                                   chunkFrame.samplesPerBeat);
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float gain = pulseGain ((start + i / chunkFrame.samplesPerBeat) / period, depth);
+        for (int c = 0; c < chunk.getNumChannels(); ++c)
+            chunk.getWritePointer (c)[i] *= gain;
+    }
+}

@@ -31,7 +31,8 @@ void TransitionFxEngine::prepare (double sampleRate, int maximumBlockSize)
         filter->prepare (spec);
     echoDelay.prepare (spec);
     jetDelay.prepare (spec);
-    reverb.setSampleRate (sampleRate);
+    // Below about 200 Hz the reverb's comb buffers would have no samples.
+    reverb.setSampleRate (std::max (sampleRate, 8000.0));
 
     for (auto* pitch : { &bendPitch, &shimmerPitch, &globalPitch })
         sizeBuffer (pitch->ring, PitchState::ringChannels, PitchState::ringLength);
@@ -65,6 +66,7 @@ void TransitionFxEngine::clearRunningState()
     shepardPhases.fill (0.0);
     echoDampState.fill (0.0f);
     inputEnvelopeLevel = 0.0f;
+    pulseClock.restart();
 }
 
 void TransitionFxEngine::invalidateRealtime()

@@ -3,6 +3,7 @@
 #include "core/FxPreset.h"
 #include "engines/LinearRamp.h"
 #include "engines/PitchState.h"
+#include "engines/PulseClock.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
@@ -51,6 +52,7 @@ public:
     LinearRamp cutMixRamp, cutSweepRamp, echoAmountRamp;
     juce::AudioBuffer<float> inputEnvelope;
     uint64_t noiseState = noiseSeed;
+    PulseClock pulseClock;
 
 private:
     void clearRunningState();

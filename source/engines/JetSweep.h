@@ -1,0 +1,27 @@
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+// The JET flanger's delay in samples for an LFO value 0..1: 0.55 ms plus up to
+// 8 ms times the depth, inside the delay line's 16384 samples.
+constexpr float jetLongestDelay = 16384.0f;
+
+inline float jetDelaySamples (float depth, double lfo, double sampleRate) noexcept
+{
+    const auto d = (float) ((0.00055 + 0.008 * depth * lfo) * sampleRate);
+    return d > 0.0f ? std::min (d, jetLongestDelay) : 0.0f;
+}
+
+// Channel 0 follows the LFO, every other channel runs 2.03 rad ahead of it.
+inline double jetLfo (double phase, int channel) noexcept
+{
+    return 0.5 + 0.5 * std::sin (channel == 0 ? phase : phase + 2.03);
+}
+
+// The line is heard only once it holds as many fresh samples as it reaches back.
+inline bool jetLineReady (int64_t samplesSinceReset, float delay) noexcept
+{
+    return samplesSinceReset >= (int64_t) std::ceil (delay) + 2;
+}

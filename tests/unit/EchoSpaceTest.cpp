@@ -1,0 +1,275 @@
+#include "engines/EchoTiming.h"
+#include "engines/InputFollower.h"
+#include "engines/RingIndex.h"
+#include "engines/SpacePreDelay.h"
+
+#include "support/ModuleFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr double beatAt120 = 24000.0;
+
+TEST (EchoTiming, BeatTimesFollowTheTempoAndClampToTheLine)
+{
+    struct Case
+    {
+        const char* what;
+        float beatsLeft, beatsRight;
+        double samplesPerBeat;
+        float left, right;
+    };
+    const Case cases[] {
+        { "dotted eighth at 120 BPM", 0.75f, 0.5f, beatAt120, 18000.0f, 12000.0f },
+        { "sixteenth at 150 BPM", 0.25f, 0.75f, 19200.0, 4800.0f, 14400.0f },
+        { "zero beats is one sample", 0.0f, 0.0f, beatAt120, 1.0f, 1.0f },
+        { "far beyond the line's capacity", 16.0f, 64.0f, beatAt120, 383900.0f, 383900.0f },
+    };
+    for (const auto& c : cases)
+    {
+        const auto t = echoDelayTimes (EchoMode::plain, c.beatsLeft, c.beatsRight, c.samplesPerBeat, 7.5f, 1.0, 0.5f, rate);
+        EXPECT_FLOAT_EQ (t.left, c.left) << c.what;
+        EXPECT_FLOAT_EQ (t.right, c.right) << c.what;
+    }
+}
+
+TEST (EchoTiming, DampedAndModulatedModesWobbleInQuadrature)
+{
+    // 2 ms of depth at 48 kHz is 96 samples; the right line runs a quarter turn ahead.
+    for (auto mode : { EchoMode::damped, EchoMode::modulated })
+    {
+        const auto t = echoDelayTimes (mode, 0.5f, 0.5f, beatAt120, 2.0f, 0.5 * M_PI, 0.0f, rate);
+        EXPECT_NEAR (t.left, 12096.0f, 1.0e-3f);
+        EXPECT_NEAR (t.right, 12000.0f, 1.0e-3f);
+    }
+    const auto plain = echoDelayTimes (EchoMode::pingPong, 0.5f, 0.5f, beatAt120, 2.0f, 0.5 * M_PI, 0.0f, rate);
+    EXPECT_FLOAT_EQ (plain.left, 12000.0f);
+}
+
+TEST (EchoTiming, TapeTimeShrinksFrom250To3MillisecondsAsTheAmountRises)
+{
+    const auto at = [] (float amount) { return echoDelayTimes (EchoMode::tape, 0.5f, 0.75f, beatAt120, 0.0f, 0.0, amount, rate); };
+
+    EXPECT_FLOAT_EQ (at (0.0f).left, 0.25f * 48000.0f);
+    EXPECT_FLOAT_EQ (at (1.0f).left, 0.003f * 48000.0f);
+    EXPECT_FLOAT_EQ (at (1.5f).left, 0.003f * 48000.0f);
+
+    const auto half = at (0.5f);
+    EXPECT_NEAR (half.left, (0.003 + 0.247 * std::pow (0.5, 2.4)) * rate, 1.0e-2);
+    EXPECT_NEAR (half.right, 1.31 * half.left, 1.0e-2);
+}
+
+TEST (EchoTiming, ALineIsSilentUntilItHoldsFreshSamplesForItsWholeDelay)
+{
+    EXPECT_FALSE (echoLineReady (18003, 18000.0f));
+    EXPECT_TRUE (echoLineReady (18004, 18000.0f));
+    EXPECT_FALSE (echoLineReady (18004, 18000.5f));
+    EXPECT_FALSE (echoLineReady (0, 1.0f));
+}
+
+TEST (EchoTiming, UnknownModesArePlain)
+{
+    EXPECT_EQ (echoModeOf (4), EchoMode::tape);
+    EXPECT_EQ (echoModeOf (5), EchoMode::plain);
+    EXPECT_EQ (echoModeOf (255), EchoMode::plain);
+}
+
+TEST (SpacePreDelay, IsAtLeastOneSampleAndFitsTheRing)
+{
+    EXPECT_EQ (spacePreDelaySamples (0.0f, rate, 5760), 1);
+    EXPECT_EQ (spacePreDelaySamples (-5.0f, rate, 5760), 1);
+    EXPECT_EQ (spacePreDelaySamples (44.0f, rate, 5760), 2112);
+    EXPECT_EQ (spacePreDelaySamples (500.0f, rate, 5760), 5759);
+    // 0.01 ms at 44.1 kHz is 0.441 samples, rounded to 0: still one sample.
+    EXPECT_EQ (spacePreDelaySamples (0.01f, 44100.0, 5292), 1);
+}
+
+TEST (RingIndex, WrapsNegativeOffsetsToTheRingsEnd)
+{
+    EXPECT_EQ (ringIndex (-1, 5760), 5759);
+    EXPECT_EQ (ringIndex (-5760, 5760), 0);
+    EXPECT_EQ (ringIndex (100 - 2112, 5760), 3748);
+    EXPECT_EQ (ringIndex (5761, 5760), 1);
+}
+
+TEST (InputFollower, AttacksIn3MillisecondsAndReleasesIn70)
+{
+    const InputFollowerCoefficients k (rate);
+    float level = 0.0f;
+    for (int i = 0; i < 144; ++i) // 3 ms
+        level = followInput (level, 1.0f, k);
+    EXPECT_NEAR (level, 1.0f - std::exp (-1.0f), 1.0e-3f);
+
+    level = 1.0f;
+    for (int i = 0; i < 3360; ++i) // 70 ms
+        level = followInput (level, 0.0f, k);
+    EXPECT_NEAR (level, std::exp (-1.0f), 1.0e-3f);
+}
+
+TEST (InputFollower, ASilentInputSnapsToExactlyZero)
+{
+    const InputFollowerCoefficients k (rate);
+    float level = 1.0f;
+    int samples = 0;
+    while (level > 0.0f && samples < 10 * 48000)
+    {
+        level = followInput (level, 0.0f, k);
+        ++samples;
+    }
+    EXPECT_EQ (level, 0.0f);
+    // ln(1e7) release time constants, and not much longer.
+    EXPECT_NEAR (samples, 0.07 * rate * std::log (1.0e7), 10.0);
+}
+// ECHO alone on a plain preset: 0.75 and 0.5 beats, no feedback, half return.
+struct EchoRig
+{
+    EchoRig()
+    {
+        preset.delayMode = 0;
+        preset.delayBeatsLeft = 0.75f;
+        preset.delayBeatsRight = 0.5f;
+        preset.delayFeedbackGain = 0.0f;
+        preset.delayReturnLevel = 0.5f;
+        preset.delayModDepthMs = 0.0f;
+    }
+
+    void echo (juce::AudioBuffer<float>& buffer, float amount)
+    {
+        fixture.throughSend (buffer, [&] (int n, const GrimvaneProcessor::HostFrame& chunkFrame) {
+            fixture.processor.processFxEcho (preset, amount, chunkFrame, n);
+        });
+    }
+
+    ModuleFixture fixture;
+    FxPreset preset;
+};
+
+struct EchoModule : ::testing::Test, EchoRig
+{
+};
+
+TEST_F (EchoModule, FirstEchoArrivesAfterTheBeatTimeAtTheReturnLevel)
+{
+    // 120 BPM at 48 kHz: 0.75 beats is 18000 samples, 0.5 beats 12000.
+    auto buffer = silence (2, 20000);
+    buffer.setSample (0, 100, 1.0f);
+    buffer.setSample (1, 100, 1.0f);
+    echo (buffer, 1.0f);
+
+    EXPECT_FLOAT_EQ (buffer.getSample (0, 100), 1.0f);
+    EXPECT_NEAR (buffer.getSample (0, 18100), 0.5f, 1.0e-6f);
+    EXPECT_NEAR (buffer.getSample (1, 12100), 0.5f, 1.0e-6f);
+    EXPECT_FLOAT_EQ (buffer.getMagnitude (0, 101, 17999), 0.0f);
+    EXPECT_FLOAT_EQ (buffer.getMagnitude (1, 101, 11999), 0.0f);
+}
+
+TEST_F (EchoModule, NothingFromBeforeAnInvalidationIsHeard)
+{
+    preset.delayFeedbackGain = 0.8f;
+    EchoRig control;
+    control.preset = preset;
+
+    for (EchoRig* module : { static_cast<EchoRig*> (this), &control })
+    {
+        auto loud = noise (2, 48000, 0.8f);
+        module->echo (loud, 1.0f);
+    }
+    fixture.processor.transitionFxEngine.invalidateRealtime();
+
+    auto after = silence (2, 48000);
+    echo (after, 1.0f);
+    EXPECT_EQ (after.getMagnitude (0, 0, 48000), 0.0f);
+    EXPECT_EQ (after.getMagnitude (1, 0, 48000), 0.0f);
+
+    // Without the invalidation the same line plays its content back.
+    auto controlAfter = silence (2, 48000);
+    control.echo (controlAfter, 1.0f);
+    EXPECT_GT (controlAfter.getMagnitude (0, 0, 48000), 0.1f);
+}
+
+TEST_F (EchoModule, PingPongRepeatsAlternateBetweenTheSides)
+{
+    // 0.25 beats = 6000 samples; a centred impulse goes out on the left first.
+    preset.delayMode = 1;
+    preset.delayBeatsLeft = preset.delayBeatsRight = 0.25f;
+    preset.delayFeedbackGain = 0.5f;
+    auto buffer = silence (2, 26000);
+    buffer.setSample (0, 10, 1.0f);
+    buffer.setSample (1, 10, 1.0f);
+    echo (buffer, 1.0f);
+
+    const float w = 0.5f, g = 0.5f * 0.85f;
+    const float expectedLeft[] { w, 0.0f, w * g * g, 0.0f };
+    const float expectedRight[] { 0.0f, w * g, 0.0f, w * g * g * g };
+    for (int repeat = 0; repeat < 4; ++repeat)
+    {
+        const int at = 10 + 6000 * (repeat + 1);
+        EXPECT_NEAR (buffer.getSample (0, at), expectedLeft[repeat], 1.0e-5f) << "repeat " << repeat;
+        EXPECT_NEAR (buffer.getSample (1, at), expectedRight[repeat], 1.0e-5f) << "repeat " << repeat;
+    }
+}
+
+TEST (SpaceModule, ProcessesOnlyTheChunkWhateverTheLargestBlock)
+{
+    // The same chunks through engines prepared for 16- and 2048-sample blocks:
+    // the shimmer and the reverb must not run over the unused part of the send buffers.
+    FxPreset preset;
+    preset.reverbMode = 3;
+    preset.reverbSend = 0.72f;
+    preset.reverbRoomSize = 0.96f;
+    preset.reverbDamping = 0.24f;
+    preset.reverbPreDelayMs = 26.0f;
+
+    const auto render = [&] (int blockSize) {
+        ModuleFixture fixture (48000.0, blockSize);
+        auto buffer = noise (2, 9600, 0.5f);
+        buffer.applyGain (2400, 7200, 0.0f);
+        fixture.throughSend (buffer, [&] (int n, const GrimvaneProcessor::HostFrame&) {
+            fixture.processor.processFxSpace (preset, 1.0f, n);
+        });
+        return buffer;
+    };
+    const auto small = render (16);
+    const auto large = render (2048);
+    float largestDifference = 0.0f;
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < small.getNumSamples(); ++i)
+            largestDifference = std::max (largestDifference, std::abs (small.getSample (c, i) - large.getSample (c, i)));
+    EXPECT_EQ (largestDifference, 0.0f);
+    // The reverb tail is there after the burst.
+    EXPECT_GT (small.getRMSLevel (0, 4000, 5600), 1.0e-3f);
+}
+
+TEST (SpaceModule, SurvivesAZeroSampleRate)
+{
+    // A host that prepares with rate 0 gets rate 1; the reverb must still have
+    // working comb buffers.
+    FxPreset preset;
+    ModuleFixture fixture (0.0, 0);
+    auto buffer = noise (2, 64, 0.5f);
+    fixture.throughSend (buffer, [&] (int n, const GrimvaneProcessor::HostFrame&) {
+        fixture.processor.processFxSpace (preset, 1.0f, n);
+    });
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 64; ++i)
+            ASSERT_TRUE (std::isfinite (buffer.getSample (c, i)));
+}
+
+TEST (InputFollowerModule, TracksThePeakOfAllChannels)
+{
+    ModuleFixture fixture;
+    auto buffer = silence (2, 16);
+    buffer.setSample (1, 0, -0.8f);
+    fixture.processor.processInputFollower (buffer);
+    const float* envelope = fixture.processor.transitionFxEngine.inputEnvelope.getReadPointer (0);
+    const float attack = std::exp (-1.0f / (0.003f * 48000.0f));
+    EXPECT_NEAR (envelope[0], (1.0f - attack) * 0.8f, 1.0e-6f);
+    EXPECT_LT (envelope[15], envelope[0]);
+    EXPECT_EQ (fixture.processor.transitionFxEngine.inputEnvelopeLevel, envelope[15]);
+}
+
+} // namespace

@@ -1,0 +1,338 @@
+#include "engines/AirBand.h"
+#include "engines/JetSweep.h"
+#include "engines/PulseClock.h"
+#include "engines/ShepardGlide.h"
+#include "engines/TransitionFxEngine.h"
+
+#include "support/ModuleFixture.h"
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+namespace
+{
+TEST (AirNoise, FollowsTheDrand48SequenceFromItsSeed)
+{
+    // The C library's generator, started from the same 48-bit state.
+    unsigned short seed[3] { 0x5232, 0x4B56, 0x0000 };
+    seed48 (seed);
+
+    uint64_t state = TransitionFxEngine::noiseSeed;
+    for (int i = 0; i < 10000; ++i)
+    {
+        const auto bits = (uint32_t) std::ldexp (drand48(), 32);
+        const float unit = std::min ((float) bits * 0x1p-32f, 1.0f - 0x1p-23f);
+        ASSERT_EQ (nextAirNoise (state), 2.0f * unit - 1.0f) << "draw " << i;
+    }
+}
+
+TEST (AirNoise, IsZeroMeanAndInsideMinusOneToOne)
+{
+    uint64_t state = TransitionFxEngine::noiseSeed;
+    double sum = 0.0;
+    float lowest = 1.0f, highest = -1.0f;
+    constexpr int draws = 200000;
+    for (int i = 0; i < draws; ++i)
+    {
+        const float v = nextAirNoise (state);
+        sum += v;
+        lowest = std::min (lowest, v);
+        highest = std::max (highest, v);
+    }
+    EXPECT_NEAR (sum / draws, 0.0, 0.01);
+    EXPECT_GE (lowest, -1.0f);
+    EXPECT_LT (highest, 1.0f);
+    EXPECT_LT (lowest, -0.999f);
+    EXPECT_GT (highest, 0.999f);
+}
+
+TEST (AirBand, CentreSweepsFromStartToEnd)
+{
+    EXPECT_FLOAT_EQ (airCentreHz (900.0f, 12000.0f, 0.0f, 48000.0), 900.0f);
+    EXPECT_NEAR (airCentreHz (900.0f, 12000.0f, 0.5f, 48000.0), 3286.3f, 0.5f);
+    EXPECT_FLOAT_EQ (airCentreHz (900.0f, 12000.0f, 1.0f, 48000.0), 12000.0f);
+    EXPECT_FLOAT_EQ (airCentreHz (900.0f, 12000.0f, 2.0f, 48000.0), 12000.0f);
+    EXPECT_FLOAT_EQ (airCentreHz (40.0f, 9000.0f, 0.0f, 48000.0), 80.0f);
+    EXPECT_FLOAT_EQ (airCentreHz (900.0f, 30000.0f, 1.0f, 96000.0), 18000.0f);
+}
+
+TEST (AirBand, CentreStaysBelowNyquistAtLowSampleRates)
+{
+    EXPECT_FLOAT_EQ (airCentreHz (900.0f, 12000.0f, 1.0f, 24000.0), 10800.0f);
+    EXPECT_FLOAT_EQ (airCentreHz (900.0f, 12000.0f, 1.0f, 22050.0), 9922.5f);
+    EXPECT_FLOAT_EQ (airCentreHz (900.0f, 12000.0f, 1.0f, 40000.0), 12000.0f);
+}
+
+TEST (AirBand, TheBandPassStaysBoundedAt22050Hz)
+{
+    // Air Pressure's top end at the lowest common rate, at full amount.
+    juce::dsp::StateVariableTPTFilter<float> filter;
+    filter.prepare ({ 22050.0, 64, 1 });
+    filter.setType (juce::dsp::StateVariableTPTFilterType::bandpass);
+    filter.setCutoffFrequency (airCentreHz (900.0f, 12000.0f, 1.0f, 22050.0));
+    filter.setResonance (2.2f);
+
+    uint64_t state = TransitionFxEngine::noiseSeed;
+    float peak = 0.0f;
+    for (int i = 0; i < 22050; ++i)
+        peak = std::max (peak, std::abs (filter.processSample (0, nextAirNoise (state))));
+    EXPECT_TRUE (std::isfinite (peak));
+    EXPECT_LT (peak, 4.0f);
+}
+
+struct Glide
+{
+    explicit Glide (double semitonesPerSecond, double sampleRate)
+        : step (semitonesPerSecond / 12.0 / sampleRate), rate (sampleRate)
+    {
+    }
+
+    float next() { return nextShepardSample (position, phases, step, rate); }
+
+    double position = 0.0;
+    std::array<double, shepardPartials> phases {};
+    double step, rate;
+};
+
+TEST (ShepardGlide, WrapsOncePerSecondAt12SemitonesPerSecond)
+{
+    Glide glide (12.0, 48000.0);
+    std::vector<int> wraps;
+    for (int i = 0; i < 3 * 48000 + 10; ++i)
+    {
+        const double before = glide.position;
+        glide.next();
+        if (glide.position < before)
+            wraps.push_back (i + 1);
+    }
+    ASSERT_EQ (wraps.size(), 3u);
+    for (size_t w = 0; w < wraps.size(); ++w)
+        EXPECT_NEAR (wraps[w], 48000 * (int) (w + 1), 1) << "wrap " << w;
+}
+
+TEST (ShepardGlide, StaysContinuousAcrossEveryWrap)
+{
+    // Ten wraps at 44.1 kHz. Across a wrap only the top partial (weight 0.044)
+    // leaves and a new one enters at phase 0, so the step there is no larger
+    // than the glide's ordinary sample-to-sample movement.
+    Glide glide (12.0, 44100.0);
+    float previous = glide.next();
+    float largestStep = 0.0f, largestWrapStep = 0.0f;
+    bool wrapped = false;
+    for (int i = 0; i < 10 * 44100 + 100; ++i)
+    {
+        const double before = glide.position;
+        const float v = glide.next();
+        // The sample after a position wrap is the first one with the moved partials.
+        float& largest = wrapped ? largestWrapStep : largestStep;
+        largest = std::max (largest, std::abs (v - previous));
+        wrapped = glide.position < before;
+        previous = v;
+    }
+    EXPECT_GT (largestStep, 0.0f);
+    EXPECT_LT (largestWrapStep, largestStep + 0.03f);
+}
+
+TEST (ShepardGlide, OutputIsANormalisedMixOfSines)
+{
+    Glide glide (10.0, 48000.0);
+    float peak = 0.0f;
+    for (int i = 0; i < 48000; ++i)
+        peak = std::max (peak, std::abs (glide.next()));
+    EXPECT_LE (peak, 1.0f);
+    EXPECT_GT (peak, 0.3f);
+}
+
+TEST (JetSweep, DelayRunsFrom055MsUpToDepthTimes8Ms)
+{
+    EXPECT_NEAR (jetDelaySamples (0.78f, 0.0, 48000.0), 26.4f, 1.0e-3f);
+    EXPECT_NEAR (jetDelaySamples (0.78f, 1.0, 48000.0), 26.4f + 0.78f * 384.0f, 1.0e-2f);
+    EXPECT_FLOAT_EQ (jetDelaySamples (1.0f, 1.0, 3.0e6), jetLongestDelay);
+    EXPECT_NEAR (jetLfo (0.0, 0), 0.5, 1.0e-12);
+    EXPECT_NEAR (jetLfo (0.0, 1), 0.5 + 0.5 * std::sin (2.03), 1.0e-12);
+    EXPECT_FALSE (jetLineReady (28, 26.4f));
+    EXPECT_TRUE (jetLineReady (29, 26.4f));
+}
+
+TEST (PulseGain, DipsAtEachPeriodStartAndRecovers)
+{
+    EXPECT_FLOAT_EQ (pulseGain (3.0, 0.7f), 0.3f);
+    EXPECT_NEAR (pulseGain (3.0 - 1.0e-9, 0.7f), 1.0 - 0.7 * std::exp (-6.5), 1.0e-6);
+    EXPECT_NEAR (pulseGain (2.5, 0.7f), 1.0 - 0.7 * std::exp (-3.25), 1.0e-6);
+    EXPECT_FLOAT_EQ (pulseGain (-0.25, 0.5f), (float) (1.0 - 0.5 * std::exp (-6.5 * 0.75)));
+}
+
+TEST (PulseClock, FollowsAPlayingHostAsItComes)
+{
+    PulseClock clock;
+    EXPECT_DOUBLE_EQ (clock.chunkStart (true, 4.0, 16, 24000.0), 4.0);
+    // A playing host that jumps is followed at once.
+    EXPECT_DOUBLE_EQ (clock.chunkStart (true, 32.0, 16, 24000.0), 32.0);
+}
+
+TEST (PulseClock, RunsOnByItselfWhileTheHostIsStopped)
+{
+    // A stopped host reports 3.0 for every block; the pump's position must
+    // advance by each chunk rather than restart at 3.0.
+    PulseClock clock;
+    double expected = 3.0;
+    for (int chunk = 0; chunk < 3000; ++chunk)
+    {
+        ASSERT_NEAR (clock.chunkStart (false, 3.0, 16, 24000.0), expected, 1.0e-9) << "chunk " << chunk;
+        expected += 16.0 / 24000.0;
+    }
+    // Playing again hands the position back to the host; after a restart a
+    // stopped host's position is taken afresh.
+    EXPECT_DOUBLE_EQ (clock.chunkStart (true, 9.0, 16, 24000.0), 9.0);
+    clock.restart();
+    EXPECT_DOUBLE_EQ (clock.chunkStart (false, 1.0, 16, 24000.0), 1.0);
+}
+TEST (GeneratedModules, StaySilentOnASilentInput)
+{
+    FxPreset preset;
+    preset.noiseLevel = 0.5f;
+    preset.shepardLevel = 0.18f;
+    ModuleFixture fixture;
+    auto buffer = silence (2, 4800);
+    fixture.inChunks (buffer, [&] (juce::AudioBuffer<float>& chunk, const GrimvaneProcessor::HostFrame&) {
+        fixture.processor.processInputFollower (chunk);
+        fixture.processor.processFxAir (chunk, preset, 1.0f);
+        fixture.processor.processFxRise (chunk, preset, 1.0f);
+    });
+    EXPECT_EQ (buffer.getMagnitude (0, 0, 4800), 0.0f);
+    EXPECT_EQ (buffer.getMagnitude (1, 0, 4800), 0.0f);
+}
+
+TEST (GeneratedModules, AirRendersRepeatablyFromAFullReset)
+{
+    FxPreset preset;
+    preset.noiseStartHz = 900.0f;
+    preset.noiseEndHz = 12000.0f;
+    preset.noiseLevel = 0.17f;
+    ModuleFixture fixture;
+    const auto render = [&] {
+        fixture.processor.transitionFxEngine.resetFull();
+        auto buffer = noise (2, 4800, 0.3f);
+        fixture.inChunks (buffer, [&] (juce::AudioBuffer<float>& chunk, const GrimvaneProcessor::HostFrame&) {
+            fixture.processor.processInputFollower (chunk);
+            fixture.processor.processFxAir (chunk, preset, 0.8f);
+        });
+        return buffer;
+    };
+    const auto first = render();
+    const auto second = render();
+    const auto dry = noise (2, 4800, 0.3f);
+    for (int i = 0; i < 4800; ++i)
+        ASSERT_EQ (first.getSample (1, i), second.getSample (1, i)) << i;
+    EXPECT_NE (first.getSample (1, 4000), dry.getSample (1, 4000));
+}
+
+TEST (GeneratedModules, AirStaysBoundedAtLowSampleRates)
+{
+    // Air Pressure's band at full amount near Nyquist.
+    for (const double rate : { 22050.0, 24000.0 })
+    {
+        FxPreset preset;
+        preset.noiseStartHz = 900.0f;
+        preset.noiseEndHz = 12000.0f;
+        preset.noiseLevel = 0.17f;
+        ModuleFixture fixture (rate);
+        auto buffer = noise (2, (int) rate, 0.5f);
+        fixture.inChunks (buffer, [&] (juce::AudioBuffer<float>& chunk, const GrimvaneProcessor::HostFrame&) {
+            fixture.processor.processInputFollower (chunk);
+            fixture.processor.processFxAir (chunk, preset, 2.0f);
+        });
+        EXPECT_LT (buffer.getMagnitude (0, 0, buffer.getNumSamples()), 2.0f) << rate;
+    }
+}
+
+TEST (GeneratedModules, JetPassesDryUntilItsLineIsFresh)
+{
+    // Depth 0.78 at LFO 0.5 and 48 kHz: 176.16 samples of delay, so the first
+    // 179 samples after an invalidation pass dry.
+    FxPreset preset;
+    preset.flangerDepth = 0.78f;
+    preset.flangerMix = 0.62f;
+    preset.flangerFeedback = 0.68f;
+    ModuleFixture fixture;
+    auto before = noise (2, 4800, 0.5f, 3);
+    const auto jet = [&] (juce::AudioBuffer<float>& chunk, const GrimvaneProcessor::HostFrame&) {
+        fixture.processor.processFxJet (chunk, preset, 1.0f);
+    };
+    fixture.inChunks (before, jet);
+    fixture.processor.transitionFxEngine.invalidateRealtime();
+
+    auto buffer = noise (2, 400, 0.5f, 4);
+    const auto dry = noise (2, 400, 0.5f, 4);
+    fixture.inChunks (buffer, jet);
+    for (int i = 0; i < 179; ++i)
+        ASSERT_EQ (buffer.getSample (0, i), dry.getSample (0, i)) << i;
+    // The LFO lengthens the delay as it moves, so the wet sound follows a little later.
+    EXPECT_NE (buffer.getSample (0, 200), dry.getSample (0, 200));
+}
+
+// PULSE on a constant input, whose output is the pump gain itself.
+struct PulseRig
+{
+    PulseRig()
+    {
+        preset.pumpBeats = 1.0f;
+        preset.pumpDepth = 0.7f;
+    }
+
+    // Blocks of `blockSize` from `startPpq`; a stopped host repeats the first
+    // block's position.
+    juce::AudioBuffer<float> render (int blocks, int blockSize, bool playing, double startPpq = 0.0)
+    {
+        juce::AudioBuffer<float> out (1, blocks * blockSize);
+        for (int b = 0; b < blocks; ++b)
+        {
+            fixture.frame.playing = playing;
+            fixture.frame.ppqPosition = startPpq + (playing ? b * blockSize / fixture.frame.samplesPerBeat : 0.0);
+            juce::AudioBuffer<float> block (1, blockSize);
+            block.clear();
+            for (int i = 0; i < blockSize; ++i)
+                block.setSample (0, i, 1.0f);
+            fixture.inChunks (block, [&] (juce::AudioBuffer<float>& chunk, const GrimvaneProcessor::HostFrame& chunkFrame) {
+                fixture.processor.processFxPulse (chunk, preset, 1.0f, chunkFrame);
+            });
+            out.copyFrom (0, b * blockSize, block, 0, 0, blockSize);
+        }
+        return out;
+    }
+
+    ModuleFixture fixture;
+    FxPreset preset;
+};
+
+TEST (PulseModule, DipsOnEveryBeatOfAPlayingHost)
+{
+    // 120 BPM at 48 kHz: a beat every 24000 samples.
+    PulseRig rig;
+    const auto out = rig.render (200, 480, true);
+    for (int beat = 0; beat < 4; ++beat)
+    {
+        EXPECT_NEAR (out.getSample (0, beat * 24000), 0.3f, 1.0e-6f) << "beat " << beat;
+        EXPECT_NEAR (out.getSample (0, beat * 24000 + 23999), 1.0f - 0.7f * std::exp (-6.5f), 1.0e-4f) << "beat " << beat;
+    }
+}
+
+TEST (PulseModule, KeepsItsPeriodWhileTheHostIsStopped)
+{
+    // A stopped host gives the same position for every block; the pump must
+    // not restart at each block but run on with the beat's period. The start
+    // is off the sample grid so that no sample sits exactly on a beat.
+    PulseRig playing, stopped;
+    const auto reference = playing.render (150, 512, true, 0.1234567);
+    const auto out = stopped.render (150, 512, false, 0.1234567);
+    for (int i = 0; i < out.getNumSamples(); ++i)
+        ASSERT_NEAR (out.getSample (0, i), reference.getSample (0, i), 1.0e-5f) << i;
+}
+
+} // namespace
