@@ -1,6 +1,4 @@
-#include "RealTimeFactor.h"
-#include "support/ProcessorHarness.h"
-#include "support/TestSignals.h"
+#include "TrackPlayback.h"
 
 namespace
 {
@@ -37,23 +35,7 @@ void processBlockWithOneModule (benchmark::State& state)
         harness.setModule (m, m == c.module);
     harness.setParameter ("intensity", 100.0f);
 
-    juce::AudioBuffer<float> track (2, 4 * (int) sampleRate);
-    juce::Random random (11);
-    signals::track (track, sampleRate, 0, random);
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    int position = 0;
-
-    for (auto _ : state)
-    {
-        if (position + blockSize > track.getNumSamples())
-            position = 0;
-        for (int ch = 0; ch < 2; ++ch)
-            buffer.copyFrom (ch, 0, track, ch, position, blockSize);
-        position += blockSize;
-        harness.process (buffer);
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-    }
-    reportRealTimeFactor (state, blockSize, sampleRate);
+    playTrackThrough (state, harness, blockSize, sampleRate);
 }
 
 BENCHMARK (processBlockWithOneModule)

@@ -1,6 +1,4 @@
-#include "RealTimeFactor.h"
-#include "support/ProcessorHarness.h"
-#include "support/TestSignals.h"
+#include "TrackPlayback.h"
 
 namespace
 {
@@ -20,24 +18,7 @@ void processBlockOfProgram (benchmark::State& state)
         harness.setAllModules (true);
     harness.setParameter ("intensity", state.range (2) != 0 ? 100.0f : 0.0f);
 
-    // Four seconds of a kick over noise, played in a loop.
-    juce::AudioBuffer<float> track (2, 4 * (int) sampleRate);
-    juce::Random random (11);
-    signals::track (track, sampleRate, 0, random);
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    int position = 0;
-
-    for (auto _ : state)
-    {
-        if (position + blockSize > track.getNumSamples())
-            position = 0;
-        for (int c = 0; c < 2; ++c)
-            buffer.copyFrom (c, 0, track, c, position, blockSize);
-        position += blockSize;
-        harness.process (buffer);
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-    }
-    reportRealTimeFactor (state, blockSize, sampleRate);
+    playTrackThrough (state, harness, blockSize, sampleRate);
 }
 
 BENCHMARK (processBlockOfProgram)

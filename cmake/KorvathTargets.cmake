@@ -16,3 +16,15 @@ function(korvath_use_juce_from consumer library)
     target_include_directories(${consumer} SYSTEM PRIVATE $<TARGET_PROPERTY:${library},INCLUDE_DIRECTORIES>)
     target_compile_definitions(${consumer} PRIVATE $<TARGET_PROPERTY:${library},COMPILE_DEFINITIONS>)
 endfunction()
+
+# JUCE settings that the plug-in and the host library share.
+function(korvath_juce_settings target)
+    target_compile_definitions(${target} PUBLIC
+        JUCE_DISPLAY_SPLASH_SCREEN=0
+        JUCE_WEB_BROWSER=0
+        JUCE_USE_CURL=0
+        JUCE_USE_FLAC=1
+        JUCE_USE_OGGVORBIS=1
+        JUCE_MODAL_LOOPS_PERMITTED=0
+        JUCE_STRICT_REFCOUNTEDPOINTER=1)
+endfunction()
