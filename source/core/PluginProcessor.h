@@ -8,7 +8,10 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include <array>
 #include <atomic>
+#include <cstdint>
+#include <mutex>
 
 class GrimvaneProcessor : public juce::AudioProcessor
 {
@@ -60,6 +63,36 @@ public:
     std::atomic<int> currentProgram { 0 };
     std::atomic<bool> pendingEngineReset { false };
     std::atomic<bool> legacyParameterMode { false };
+
+    // Sample choice texts, user sample paths and the library folder, as the
+    // saved state carries them.
+    std::mutex sampleMutex;
+    std::array<juce::String, 4> userSamplePaths;
+    std::array<juce::String, 9> buildSampleChoices;
+    std::mutex sampleChoiceMutex;
+    juce::String sampleLibraryRoot;
+    juce::String libraryStatusText { "FACTORY BANK READY" };
+    std::atomic<int32_t> sampleChoicesRevision { 0 };
+
+    // Sets the nine sample slots to their defaults.
+    void initialiseBuildSampleSelections();
+    // Assigns a choice text to the slot of a sample family.
+    juce::Result selectBuildSampleChoice (uint8_t kind, const juce::String& text);
+    // Takes a user file into a user lane (0..3); lane 0 is also the user slot.
+    juce::Result loadUserSampleWithResult (int lane, const juce::File& file);
+
+    // Fill settings. Pattern cells change only while patternRevision is odd.
+    std::array<std::array<std::atomic<int32_t>, 16>, 4> buildBeatSteps {};
+    std::atomic<bool> buildCustomPattern { false };
+    std::atomic<int32_t> patternRevision { 0 };
+    std::atomic<bool> legacySampleBuildMode { false };
+    int32_t buildTargetBar = 3;
+    std::atomic<int32_t> buildTargetBarMask { 8 };
+    std::atomic<int32_t> buildGridDivision { 2 };
+    std::atomic<uint8_t> buildSourceKind { 0 };
+    std::atomic<uint8_t> buildDuration { 0 };
+    std::atomic<bool> buildBlendMode { false };
+    std::atomic<int32_t> buildUserSourceRoot { -1 };
 
     TransitionFxEngine transitionFxEngine;
     juce::dsp::Limiter<float> outputLimiter;
