@@ -5,30 +5,41 @@
 
 namespace
 {
-// How deep the text's elements nest, read with the same lexical rules as the
-// XML parser: comments, CDATA, processing instructions and a document type
-// are skipped, quoted attribute values are not markup, and "<x/>" opens
-// nothing.
-int nestingDepth (const char* text, size_t length)
+struct MarkupScan
+{
+    int deepest = 0;
+    bool complete = false;
+};
+
+// How deep the text's elements nest and whether every element that opens is
+// closed again, read with the same lexical rules as the XML parser: comments,
+// CDATA, processing instructions and a document type are skipped, quoted
+// attribute values are not markup, and "<x/>" opens nothing. The parser
+// itself accepts a text that ends inside the document element's start tag,
+// which is what a cut-off block looks like.
+MarkupScan scanMarkup (const char* text, size_t length)
 {
     const auto startsWith = [&] (size_t at, const char* token)
     {
         const auto n = std::strlen (token);
         return at + n <= length && std::memcmp (text + at, token, n) == 0;
     };
+    bool cutOff = false;
     const auto skipPast = [&] (size_t from, const char* token)
     {
         const auto n = std::strlen (token);
         for (auto at = from; at + n <= length; ++at)
             if (std::memcmp (text + at, token, n) == 0)
                 return at + n;
+        cutOff = true;
         return length;
     };
 
+    MarkupScan scan;
     int depth = 0;
-    int deepest = 0;
+    bool sawElement = false;
     size_t i = 0;
-    while (i < length)
+    while (i < length && ! cutOff)
     {
         if (text[i] != '<')
             ++i;
@@ -45,11 +56,13 @@ int nestingDepth (const char* text, size_t length)
         }
         else if (startsWith (i, "<!"))
         {
-            for (int level = 0; i < length; ++i)
+            int level = 0;
+            for (; i < length; ++i)
                 if (text[i] == '<')
                     ++level;
                 else if (text[i] == '>' && --level == 0)
                     break;
+            cutOff = i >= length;
             ++i;
         }
         else
@@ -66,12 +79,15 @@ int nestingDepth (const char* text, size_t length)
                 else if (c == '>')
                     break;
             }
-            if (j >= length || text[j - 1] != '/')
-                deepest = std::max (deepest, ++depth);
+            cutOff = j >= length;
+            sawElement = true;
+            if (! cutOff && text[j - 1] != '/')
+                scan.deepest = std::max (scan.deepest, ++depth);
             i = j + 1;
         }
     }
-    return deepest;
+    scan.complete = sawElement && depth == 0 && ! cutOff;
+    return scan;
 }
 } // namespace
 
@@ -91,7 +107,8 @@ std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInB
     const auto* text = bytes + 8;
     const auto available = (size_t) std::min (lengthWord, sizeInBytes - 8);
     const auto length = (size_t) (std::find (text, text + available, '\0') - text);
-    if (length == 0 || nestingDepth (text, length) > maxStateNesting)
+    const auto scan = scanMarkup (text, length);
+    if (! scan.complete || scan.deepest > maxStateNesting)
         return {};
 
     auto document = juce::parseXML (juce::String (juce::CharPointer_UTF8 (text), juce::CharPointer_UTF8 (text + length)));
