@@ -107,6 +107,11 @@ std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInB
     const auto* text = bytes + 8;
     const auto available = (size_t) std::min (lengthWord, sizeInBytes - 8);
     const auto length = (size_t) (std::find (text, text + available, '\0') - text);
+    // The XML parser steps over malformed UTF-8 sequences without looking at
+    // the bytes it skips, which can carry it past the end of the text.
+    if (! juce::CharPointer_UTF8::isValidString (text, (int) length))
+        return {};
+
     const auto scan = scanMarkup (text, length);
     if (! scan.complete || scan.deepest > maxStateNesting)
         return {};

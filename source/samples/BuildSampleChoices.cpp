@@ -41,8 +41,9 @@ bool factorySampleAllowed (int slot, int factoryId)
 
 int factoryIdOfChoice (const juce::String& text)
 {
+    const auto digits = text.fromFirstOccurrenceOf (":", false, false);
     int id = 0;
-    for (auto p = text.fromFirstOccurrenceOf (":", false, false).getCharPointer(); *p >= '0' && *p <= '9'; ++p)
+    for (auto p = digits.getCharPointer(); *p >= '0' && *p <= '9'; ++p)
         id = std::min (id * 10 + (int) (*p - '0'), 1000000);
     return id;
 }

@@ -134,6 +134,7 @@ std::vector<std::pair<const char*, juce::MemoryBlock>> refusedBlocks()
         { "length word with top bit", withLengthWord (valid, 0x80000010u) },
         { "length word shorter than text", withLengthWord (valid, 60) },
         { "not xml", makeStateBlock ("this is not xml at all") },
+        { "not utf-8", makeStateBlock (stateXml ("stateVersion=\"10\"", "<a>\xff\xff\xff\xff</\xff\xff\xff\xff")) },
         { "starts with zero", makeStateBlock (std::string ("\0<ValtorenState/>", 17)) },
         { "other root", makeStateBlock (stateXml ("stateVersion=\"10\"", {}, "OtherState")) },
         { "deeply nested", makeStateBlock (nested) },
