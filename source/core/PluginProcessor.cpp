@@ -13,9 +13,10 @@ GrimvaneProcessor::GrimvaneProcessor()
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       apvts (*this, nullptr, "ValtorenState", createLayout())
 {
-    programCount = initPrograms (programs);
+    initPrograms();
     currentProgram.store (0);
     cacheParameterPointers();
+    buildFactoryBank();
     initialiseBuildSampleSelections();
     loadPreset (0);
 }
@@ -102,14 +103,6 @@ int GrimvaneProcessor::clampedProgram() const noexcept
     return juce::jlimit (0, std::max (programCount - 1, 0), currentProgram.load());
 }
 
-void GrimvaneProcessor::loadPreset (int index)
-{
-    if (index < 0 || index >= programCount)
-        return;
-    currentProgram.exchange (index);
-    pendingEngineReset.store (true);
-}
-
 void GrimvaneProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
     const double sr = std::max (sampleRate, 1.0);
@@ -143,6 +136,7 @@ void GrimvaneProcessor::resetAllEnginesFull()
 
     hostBpmValid.store (false, std::memory_order_relaxed);
     clearPublishedPosition();
+    fillBeatsToDrop.store (0.0, std::memory_order_relaxed);
 }
 
 void GrimvaneProcessor::runFullReset()

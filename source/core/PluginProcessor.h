@@ -1,8 +1,14 @@
 #pragma once
 
+#include "core/FillSettings.h"
+#include "core/FxPreset.h"
 #include "core/HostFrame.h"
 #include "core/ParameterLayout.h"
 #include "core/ProgramTable.h"
+#include "core/SampleBuildPreset.h"
+#include "core/StutterPreset.h"
+#include "samples/BuildSourceKind.h"
+#include "samples/SampleAsset.h"
 #include "engines/TransitionFxEngine.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -18,6 +24,17 @@ class GrimvaneProcessor : public juce::AudioProcessor
 public:
     using HostFrame = ::HostFrame;
     using ProgramDescriptor = ::ProgramDescriptor;
+    using EngineKind = ::EngineKind;
+    using FxModuleCurve = ::FxModuleCurve;
+    using FxPreset = ::FxPreset;
+    using StutterPattern = ::StutterPattern;
+    using StutterPreset = ::StutterPreset;
+    using BuildStep = ::BuildStep;
+    using BuildRhythm = ::BuildRhythm;
+    using SampleBuildPreset = ::SampleBuildPreset;
+    using SampleAsset = ::SampleAsset;
+    using BuildSampleId = ::BuildSampleId;
+    using BuildSourceKind = ::BuildSourceKind;
 
     using juce::AudioProcessor::processBlock;
     using juce::AudioProcessor::processBlockBypassed;
@@ -57,12 +74,24 @@ public:
 
     juce::AudioProcessorValueTreeState apvts;
 
+    // Program table and presets: filled once by the constructor, read-only afterwards.
     ProgramArray programs {};
-    int programCount = 0;
+    int32_t programCount = 0;
+    std::array<FxPreset, fxPresetCount> fxPresets {};
+    std::array<SampleBuildPreset, sampleBuildPresetCount> sampleBuildPresets {};
+    std::array<StutterPreset, stutterPresetCount> stutterPresets {};
 
     std::atomic<int> currentProgram { 0 };
     std::atomic<bool> pendingEngineReset { false };
     std::atomic<bool> legacyParameterMode { false };
+
+    TransitionFxEngine transitionFxEngine;
+    juce::dsp::Limiter<float> outputLimiter;
+
+    bool hostBypassActive = false;
+
+    // Written only by the constructor.
+    std::array<SampleAsset, factorySampleCount> factoryBank;
 
     // Sample choice texts, user sample paths and the library folder, as the
     // saved state carries them.
@@ -81,23 +110,29 @@ public:
     // Takes a user file into a user lane (0..3); lane 0 is also the user slot.
     juce::Result loadUserSampleWithResult (int lane, const juce::File& file);
 
-    // Fill settings. Pattern cells change only while patternRevision is odd.
-    std::array<std::array<std::atomic<int32_t>, 16>, 4> buildBeatSteps {};
+    // Fill settings, shared without locks: single values by atomic exchange,
+    // the mask by compare-and-swap, the pattern inside PatternEdit.
+    FillPatternCells buildBeatSteps {}; // row r is beat r + 1; <= 0 off, 1 hit, >= 2 accent
     std::atomic<bool> buildCustomPattern { false };
     std::atomic<int32_t> patternRevision { 0 };
     std::atomic<bool> legacySampleBuildMode { false };
-    int32_t buildTargetBar = 3;
-    std::atomic<int32_t> buildTargetBarMask { 8 };
-    std::atomic<int32_t> buildGridDivision { 2 };
-    std::atomic<uint8_t> buildSourceKind { 0 };
-    std::atomic<uint8_t> buildDuration { 0 };
-    std::atomic<bool> buildBlendMode { false };
+    std::atomic<int32_t> buildTargetBar { 3 };     // bar last added to the mask, 0..3
+    std::atomic<int32_t> buildTargetBarMask { 8 }; // bit b: the fill may end with bar b + 1
+    std::atomic<int32_t> buildGridDivision { 2 };  // 0..3: 2, 4, 8 or 16 hits per beat
+    std::atomic<uint8_t> buildSourceKind { 0 };    // a BuildSourceKind
+    std::atomic<uint8_t> buildDuration { 0 };      // 0 one beat, 1 two beats, 2 one bar
+    std::atomic<bool> buildBlendMode { false };    // false REPLACE, true DUCK
     std::atomic<int32_t> buildUserSourceRoot { -1 };
 
-    TransitionFxEngine transitionFxEngine;
-    juce::dsp::Limiter<float> outputLimiter;
+    // Live fill status: written by the audio thread, polled by the editor.
+    std::atomic<int32_t> fillLiveStep { -1 };
+    std::atomic<int32_t> fillLiveBeat { -1 };
+    std::atomic<float> fillLiveProgress { 0.0f };
+    std::atomic<uint8_t> fillLiveState { 0 }; // 0 idle, 1 armed, 2 playing
+    std::atomic<double> fillBeatsToDrop { 0.0 };
 
-    bool hostBypassActive = false;
+    // Raised by the editor's LISTEN; taken by exchange on the audio thread.
+    std::atomic<bool> keyRelearnRequested { false };
 
     // Host fields published for the editor.
     std::atomic<double> hostBpm { 120.0 };
@@ -172,6 +207,15 @@ public:
     void loadPreset (int index);
 
 private:
+    // Program table and presets (ProgramTable.cpp).
+    void initPrograms();
+    FxPreset& addFxProgram (int index, const char* id, const char* name, std::initializer_list<int> modules);
+    SampleBuildPreset& addBuildProgram (int index, const char* id, const char* name,
+                                        BuildSampleId mainSample, BuildSampleId accentSample, BuildRhythm rhythm);
+    StutterPreset& addStutterProgram (int index, const char* id, const char* name, StutterPattern pattern);
+
+    void buildFactoryBank();
+
     void cacheParameterPointers();
     void publishHostFrame (const HostFrame& frame);
     void clearPublishedPosition();

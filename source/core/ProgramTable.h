@@ -1,8 +1,8 @@
 #pragma once
 
 #include <array>
-#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 // A program's engine; also the editor's page number and accent choice.
 enum class EngineKind : uint8_t
@@ -12,16 +12,22 @@ enum class EngineKind : uint8_t
     stutter = 2
 };
 
+// One program entry: its stable id, display name, engine and the index into
+// that engine's preset table.
 struct ProgramDescriptor
 {
     const char* id = "";
     const char* name = "";
     EngineKind engine = EngineKind::transitionFx;
-    int presetIndex = 0;
+    int32_t presetIndex = 0;
 };
 
-constexpr int maxPrograms = 32;
+inline constexpr int maxPrograms = 32;
+inline constexpr int fxPresetCount = 12;
+inline constexpr int sampleBuildPresetCount = 8;
+inline constexpr int stutterPresetCount = 12;
+
 using ProgramArray = std::array<ProgramDescriptor, maxPrograms>;
 
-// Fills the table and returns how many programs it keeps.
-int initPrograms (ProgramArray& programs);
+// Index of the program with that id among the first programCount entries, or -1.
+int findProgramIndex (const ProgramArray& programs, int programCount, std::string_view id);

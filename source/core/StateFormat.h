@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/FillSettings.h"
+
 #include <juce_core/juce_core.h>
 
 #include <array>
@@ -9,10 +11,6 @@
 
 inline constexpr int currentStateVersion = 10;
 inline constexpr int oldestStateVersion = 1;
-
-inline constexpr int patternRows = 4;
-inline constexpr int patternSteps = 16;
-using StepPattern = std::array<std::array<int, patternSteps>, patternRows>;
 
 inline constexpr int sampleChoiceSlots = 9;
 inline constexpr int userSampleLanes = 4;
@@ -61,7 +59,7 @@ struct FillSource
 
 struct SavedPattern
 {
-    StepPattern steps {};
+    FillPatternValues steps {};
     bool custom = false;
 };
 

@@ -44,10 +44,7 @@ int resolveSavedProgram (const juce::ValueTree& saved, int version, const Progra
     if (programId.isEmpty())
         return clampProgram (preset, programCount);
 
-    for (int i = 0; i < programCount; ++i)
-        if (programId == programs[(size_t) i].id)
-            return i;
-    return 0;
+    return std::max (findProgramIndex (programs, programCount, programId.toStdString()), 0);
 }
 
 bool readLegacyValue (const juce::ValueTree& saved, const juce::String& id, float& value)
@@ -179,21 +176,21 @@ SavedPattern readSavedPattern (const juce::ValueTree& saved, int version)
 
     if (version >= 9)
     {
-        for (int row = 0; row < patternRows; ++row)
+        for (int row = 0; row < fillPatternRows; ++row)
         {
             const auto prefix = "buildBeat" + juce::String (row + 1) + "Step";
-            for (int step = 1; step <= patternSteps; ++step)
+            for (int step = 1; step <= fillPatternSteps; ++step)
                 pattern.steps[(size_t) row][(size_t) step - 1] = cell (prefix.toRawUTF8(), step);
         }
     }
     else if (version == 8)
     {
-        for (int step = 1; step <= patternSteps; ++step)
+        for (int step = 1; step <= fillPatternSteps; ++step)
             lastBeat[(size_t) step - 1] = cell ("buildLane1Step", step);
     }
     else if (version == 7)
     {
-        for (int step = 9; step <= patternSteps; ++step)
+        for (int step = 9; step <= fillPatternSteps; ++step)
             lastBeat[(size_t) (2 * (step - 9))] = cell ("buildLane1Step", step);
     }
     else if (version >= 3)

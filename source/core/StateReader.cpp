@@ -1,3 +1,4 @@
+#include "core/ParameterWrite.h"
 #include "core/PluginProcessor.h"
 #include "core/StateBlock.h"
 #include "core/StateMigrations.h"
@@ -45,19 +46,15 @@ juce::ValueTree withRestoredParameterValues (GrimvaneProcessor& processor, const
 // The phrase length of the program's fill preset, for fill programs only.
 std::optional<float> fillPhraseBars (const GrimvaneProcessor& p, int program)
 {
-    juce::ignoreUnused (p, program);
-    return std::nullopt;
-}
-
-void setPlainValueNotifyingHost (juce::AudioProcessorValueTreeState& apvts, const juce::String& id, float plainValue)
-{
-    if (auto* parameter = apvts.getParameter (id))
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
+    const auto& descriptor = p.programs[(size_t) program];
+    if (descriptor.engine != EngineKind::sampleBuild)
+        return std::nullopt;
+    return p.sampleBuildPresets[(size_t) descriptor.presetIndex].phraseBars;
 }
 
 void restoreTargetBars (GrimvaneProcessor& p, const TargetBars& bars)
 {
-    p.buildTargetBar = bars.bar;
+    p.buildTargetBar.store (bars.bar);
     p.buildTargetBarMask.store (bars.mask);
     p.buildGridDivision.store (bars.grid);
 }
@@ -72,13 +69,12 @@ void restoreFillSource (GrimvaneProcessor& p, const FillSource& source)
 
 void restorePattern (GrimvaneProcessor& p, const SavedPattern& pattern)
 {
-    ++p.patternRevision;
-    p.buildCustomPattern.store (false);
+    const PatternEdit edit (p.patternRevision);
+    p.buildCustomPattern.store (false, std::memory_order_relaxed);
     for (size_t row = 0; row < pattern.steps.size(); ++row)
         for (size_t step = 0; step < pattern.steps[row].size(); ++step)
-            p.buildBeatSteps[row][step].store (pattern.steps[row][step]);
-    p.buildCustomPattern.store (pattern.custom);
-    ++p.patternRevision;
+            p.buildBeatSteps[row][step].store (pattern.steps[row][step], std::memory_order_relaxed);
+    p.buildCustomPattern.store (pattern.custom, std::memory_order_relaxed);
 }
 
 bool namesExistingFile (const juce::String& path)
@@ -140,7 +136,7 @@ void replaySampleChoices (GrimvaneProcessor& p, const juce::ValueTree& saved)
         if (namesExistingFile (text) && p.selectBuildSampleChoice ((uint8_t) slot, text).wasOk())
             continue;
 
-        if (slot == buildSourceKindUser)
+        if (slot == (int) BuildSourceKind::user)
         {
             const std::scoped_lock lock (p.sampleMutex);
             p.userSamplePaths[0] = text;

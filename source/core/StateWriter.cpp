@@ -43,9 +43,9 @@ void writeUserSamplePaths (juce::ValueTree& root, const std::array<juce::String,
         set (root, userSamplePathKey (lane), paths[(size_t) lane - 1]);
 }
 
-void writeStepKeys (juce::ValueTree& root, const StepPattern& steps)
+void writeStepKeys (juce::ValueTree& root, const FillPatternValues& steps)
 {
-    for (int step = 1; step <= patternSteps; ++step)
+    for (int step = 1; step <= fillPatternSteps; ++step)
         for (const auto& family : stepKeyFamilies)
             set (root, stepKey (family.prefix, step), steps[(size_t) family.row][(size_t) step - 1]);
 }
@@ -57,7 +57,7 @@ void GrimvaneProcessor::getStateInformation (juce::MemoryBlock& destData)
     const int program = clampedProgram();
     SavedFillSettings settings;
     settings.legacy = { legacyParameterMode.load(), legacySampleBuildMode.load() };
-    settings.bars = { buildTargetBar, buildTargetBarMask.load(), buildGridDivision.load() };
+    settings.bars = { buildTargetBar.load(), buildTargetBarMask.load(), buildGridDivision.load() };
     settings.source = { buildSourceKind.load(), buildDuration.load(), buildBlendMode.load(), buildUserSourceRoot.load() };
     settings.customPattern = buildCustomPattern.load();
     writeProgramAndFillSettings (state, program, programs[(size_t) program].id, settings);
@@ -71,7 +71,7 @@ void GrimvaneProcessor::getStateInformation (juce::MemoryBlock& destData)
         writeUserSamplePaths (state, userSamplePaths);
     }
 
-    StepPattern steps {};
+    FillPatternValues steps {};
     for (size_t row = 0; row < steps.size(); ++row)
         for (size_t step = 0; step < steps[row].size(); ++step)
             steps[row][step] = buildBeatSteps[row][step].load();

@@ -13,4 +13,4 @@ void writeProgramAndFillSettings (juce::ValueTree& root, int program, const juce
 void writeSampleChoices (juce::ValueTree& root, const juce::String& libraryRoot,
                          const std::array<juce::String, sampleChoiceSlots>& choices);
 void writeUserSamplePaths (juce::ValueTree& root, const std::array<juce::String, userSampleLanes>& paths);
-void writeStepKeys (juce::ValueTree& root, const StepPattern& steps);
+void writeStepKeys (juce::ValueTree& root, const FillPatternValues& steps);

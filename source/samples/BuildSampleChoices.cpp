@@ -73,7 +73,7 @@ juce::Result GrimvaneProcessor::loadUserSampleWithResult (int lane, const juce::
     {
         {
             const std::scoped_lock lock (sampleChoiceMutex);
-            buildSampleChoices[buildSourceKindUser] = path;
+            buildSampleChoices[(size_t) BuildSourceKind::user] = path;
         }
         updateHostDisplay (ChangeDetails().withNonParameterStateChanged (true));
     }
@@ -82,7 +82,7 @@ juce::Result GrimvaneProcessor::loadUserSampleWithResult (int lane, const juce::
 
 juce::Result GrimvaneProcessor::selectBuildSampleChoice (uint8_t kind, const juce::String& text)
 {
-    if (kind == buildSourceKindUser)
+    if (kind == (uint8_t) BuildSourceKind::user)
         return loadUserSampleWithResult (0, juce::File::createFileWithoutCheckingPath (text));
 
     const int slot = sampleSlotOfKind (kind);

@@ -7,7 +7,6 @@
 // The choice slots of the nine fill-sample families: "scene" (the program's
 // own kick, slot 0 only), "factory:" and a factory id, or a file's path.
 
-inline constexpr int buildSourceKindUser = 4;
 inline constexpr int buildSampleSlotCount = 9;
 
 // The slot a family selects: kinds above 8 count as 8.

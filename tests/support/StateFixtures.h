@@ -67,7 +67,7 @@ struct ProcessorSnapshot
     int targetBar = 0, targetBarMask = 0, gridDivision = 0, sourceKind = 0, duration = 0, userSourceRoot = 0;
     bool blendMode = false, customPattern = false;
     int patternRevision = 0, choicesRevision = 0;
-    StepPattern steps {};
+    FillPatternValues steps {};
     std::array<juce::String, 9> choices;
     std::array<juce::String, 4> userPaths;
     juce::String libraryRoot, libraryStatus;
@@ -88,7 +88,7 @@ inline ProcessorSnapshot snapshot (GrimvaneProcessor& p)
     s.resetPending = p.pendingEngineReset.load();
     s.legacyParameterMode = p.legacyParameterMode.load();
     s.legacySampleBuildMode = p.legacySampleBuildMode.load();
-    s.targetBar = p.buildTargetBar;
+    s.targetBar = p.buildTargetBar.load();
     s.targetBarMask = p.buildTargetBarMask.load();
     s.gridDivision = p.buildGridDivision.load();
     s.sourceKind = p.buildSourceKind.load();

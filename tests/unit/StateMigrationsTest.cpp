@@ -1,3 +1,4 @@
+#include "core/PluginProcessor.h"
 #include "core/StateMigrations.h"
 #include "core/StateValues.h"
 
@@ -35,8 +36,9 @@ TEST (StateMigrations, VersionIsLimitedToTheKnownFormats)
 
 TEST (StateMigrations, ResolvesTheSavedProgram)
 {
-    ProgramArray programs {};
-    const int count = initPrograms (programs);
+    const GrimvaneProcessor processor;
+    const auto& programs = processor.programs;
+    const int count = processor.programCount;
     struct Case { int version; const char* preset; const char* programId; int program; };
     for (const auto& c : { Case { 1, "19", "", 11 }, Case { 1, "12", "", 1 }, Case { 1, "40", "", 11 },
                            Case { 1, "-1", "", 0 }, Case { 1, "3", "fx.triple_impact", 6 },

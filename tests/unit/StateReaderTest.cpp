@@ -79,7 +79,7 @@ TEST (StateReader, ValuesThatAreNoNumbersReadAsTheFormatSays)
 
     loadState (processor, makeStateBlock (stateXml ("stateVersion=\"10\" buildTargetBar=\"99999999999\""
                                                     " buildTargetBarMask=\"-2147483648\" buildGridDivision=\"x\"")));
-    EXPECT_EQ (processor.buildTargetBar, 3);
+    EXPECT_EQ (processor.buildTargetBar.load(), 3);
     EXPECT_EQ (processor.buildTargetBarMask.load(), 8);
     EXPECT_EQ (processor.buildGridDivision.load(), 0);
 }

@@ -15,7 +15,7 @@ void changeEverything (GrimvaneProcessor& p, int program)
     p.apvts.getParameter ("shpOn")->setValueNotifyingHost (program % 3 == 0 ? 1.0f : 0.0f);
 
     p.legacySampleBuildMode.store (program % 2 == 1);
-    p.buildTargetBar = program % 4;
+    p.buildTargetBar.store (program % 4);
     p.buildTargetBarMask.store ((1 << (program % 4)) | 1);
     p.buildGridDivision.store (program % 4);
     p.buildSourceKind.store ((uint8_t) (program % 9));

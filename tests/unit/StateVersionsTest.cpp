@@ -101,7 +101,7 @@ TEST (StateVersions, EveryOlderFormatLoadsItsParametersProgramAndPattern)
             EXPECT_FLOAT_EQ (rawValue (processor, id), value) << id;
         }
 
-        StepPattern expected {};
+        FillPatternValues expected {};
         for (const auto& cell : c.cells)
             expected[(size_t) cell.row][(size_t) cell.step - 1] = cell.value;
         for (size_t r = 0; r < 4; ++r)
@@ -112,7 +112,7 @@ TEST (StateVersions, EveryOlderFormatLoadsItsParametersProgramAndPattern)
 
         EXPECT_EQ (processor.legacyParameterMode.load(), c.legacy.parameterMode);
         EXPECT_EQ (processor.legacySampleBuildMode.load(), c.legacy.sampleBuildMode);
-        EXPECT_EQ (processor.buildTargetBar, c.bars.bar);
+        EXPECT_EQ (processor.buildTargetBar.load(), c.bars.bar);
         EXPECT_EQ (processor.buildTargetBarMask.load(), c.bars.mask);
         EXPECT_EQ (processor.buildGridDivision.load(), c.bars.grid);
         EXPECT_EQ ((int) processor.buildSourceKind.load(), c.source.sourceKind);

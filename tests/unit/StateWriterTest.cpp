@@ -51,7 +51,7 @@ TEST (StateWriter, FreshProcessorWritesTheBlockByteForByte)
     EXPECT_EQ (text.substr (text.size() - 16), "</ValtorenState>");
 }
 
-TEST (StateWriter, FreshProcessorWritesEveryParameterOnce)
+TEST (StateWriter, FreshProcessorWritesEveryParameterWithProgramZerosValues)
 {
     GrimvaneProcessor processor;
     const auto xml = savedXml (processor);
@@ -67,6 +67,8 @@ TEST (StateWriter, FreshProcessorWritesEveryParameterOnce)
         values[child->getStringAttribute ("id")] = child->getDoubleAttribute ("value", -999.0);
     }
     EXPECT_EQ (values.size(), 58u);
+    EXPECT_EQ (values["hpfOn"], 1.0);
+    EXPECT_EQ (values["dlyOn"], 0.0);
     EXPECT_EQ (values["rvbPower"], 100.0);
     EXPECT_EQ (values["stereoMin"], 70.0);
     EXPECT_EQ (values["buildFillLength"], 2.0);
