@@ -119,6 +119,9 @@ std::vector<std::pair<const char*, juce::MemoryBlock>> refusedBlocks()
     std::string nested = "<ValtorenState>";
     for (int i = 0; i < 400'000; ++i)
         nested += "<a x=\"/>\">";
+    for (int i = 0; i < 400'000; ++i)
+        nested += "</a>";
+    nested += "</ValtorenState>";
     juce::MemoryBlock noise;
     juce::Random random (42);
     noise.setSize (4'000'000);
