@@ -12,6 +12,7 @@ GrimvaneProcessor::GrimvaneProcessor()
     currentProgram.store (0);
     cacheParameterPointers();
     buildFactoryBank();
+    initialiseBuildSampleSelections();
     loadPreset (0);
 }
 
@@ -171,19 +172,6 @@ void GrimvaneProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, 
     hostBypassActive = true;
     processBlock (buffer, midi);
     hostBypassActive = false;
-}
-
-void GrimvaneProcessor::getStateInformation (juce::MemoryBlock& destData)
-{
-    if (auto xml = apvts.copyState().createXml())
-        copyXmlToBinary (*xml, destData);
-}
-
-void GrimvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
-{
-    if (auto xml = getXmlFromBinary (data, sizeInBytes))
-        if (xml->hasTagName (apvts.state.getType()))
-            apvts.replaceState (juce::ValueTree::fromXml (*xml));
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new GrimvaneProcessor(); }

@@ -20,6 +20,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 class GrimvaneProcessor : public juce::AudioProcessor
 {
@@ -100,6 +101,23 @@ public:
 
     // Written only by the constructor.
     std::array<SampleAsset, factorySampleCount> factoryBank;
+
+    // Sample choice texts, user sample paths and the library folder, as the
+    // saved state carries them.
+    std::mutex sampleMutex;
+    std::array<juce::String, 4> userSamplePaths;
+    std::array<juce::String, 9> buildSampleChoices;
+    std::mutex sampleChoiceMutex;
+    juce::String sampleLibraryRoot;
+    juce::String libraryStatusText { "FACTORY BANK READY" };
+    std::atomic<int32_t> sampleChoicesRevision { 0 };
+
+    // Sets the nine sample slots to their defaults.
+    void initialiseBuildSampleSelections();
+    // Assigns a choice text to the slot of a sample family.
+    juce::Result selectBuildSampleChoice (uint8_t kind, const juce::String& text);
+    // Takes a user file into a user lane (0..3); lane 0 is also the user slot.
+    juce::Result loadUserSampleWithResult (int lane, const juce::File& file);
 
     // Fill settings, shared without locks: single values by atomic exchange,
     // the mask by compare-and-swap, the pattern inside PatternEdit.

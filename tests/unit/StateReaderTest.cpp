@@ -1,0 +1,207 @@
+#include "core/StateBlock.h"
+#include "support/StateFixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+float savedParameterValue (GrimvaneProcessor& processor, const juce::String& id)
+{
+    const auto block = saveState (processor);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+    for (auto* child : xml->getChildIterator())
+        if (child->getStringAttribute ("id") == id)
+            return (float) child->getDoubleAttribute ("value", -999.0);
+    return -999.0f;
+}
+
+// The host's value, the engines' raw value and the next save agree.
+void expectConsistent (GrimvaneProcessor& processor, const juce::String& id, float expected)
+{
+    EXPECT_FLOAT_EQ (plainValue (processor, id), expected) << id;
+    EXPECT_FLOAT_EQ (rawValue (processor, id), expected) << id;
+    EXPECT_FLOAT_EQ (savedParameterValue (processor, id), expected) << id;
+}
+
+TEST (StateReader, RootPropertyNamedLikeAParameterWinsEverywhere)
+{
+    GrimvaneProcessor processor;
+    loadState (processor, makeStateBlock (stateXml ("stateVersion=\"10\" intensity=\"33\"", paramXml ("intensity", "80"))));
+    expectConsistent (processor, "intensity", 33.0f);
+
+    GrimvaneProcessor second;
+    loadState (second, saveState (processor));
+    expectConsistent (second, "intensity", 33.0f);
+}
+
+TEST (StateReader, ParameterChildWithoutValueIsZeroWithinItsRange)
+{
+    GrimvaneProcessor processor;
+    loadState (processor, makeStateBlock (stateXml ("stateVersion=\"10\"", "<PARAM id=\"stereoMin\"/><PARAM id=\"buildPressure\" value=\"500\"/>")));
+    expectConsistent (processor, "stereoMin", 0.0f);
+    expectConsistent (processor, "buildPressure", 100.0f);
+}
+
+TEST (StateReader, SameBlockLoadsTheSameIntoDifferentInstances)
+{
+    const auto block = makeStateBlock (stateXml ("stateVersion=\"3\"", paramXml ("intensity", "20")));
+    GrimvaneProcessor fresh;
+    GrimvaneProcessor used;
+    used.apvts.getParameter ("buildSample")->setValueNotifyingHost (1.0f);
+    used.apvts.getParameter ("buildLane1Sample")->setValueNotifyingHost (0.5f);
+    loadState (fresh, block);
+    loadState (used, block);
+    for (const char* id : { "buildSample", "buildLane1Sample", "buildLane2Sample" })
+    {
+        EXPECT_FLOAT_EQ (plainValue (used, id), plainValue (fresh, id)) << id;
+        expectConsistent (used, id, 0.0f);
+    }
+}
+
+TEST (StateReader, AcceptsTheStateTypeInAnyLetterCase)
+{
+    GrimvaneProcessor processor;
+    loadState (processor, makeStateBlock (stateXml ("stateVersion=\"10\" programId=\"fx.radio_tunnel\"", {}, "valtorenstate")));
+    EXPECT_EQ (processor.currentProgram.load(), 2);
+}
+
+TEST (StateReader, ValuesThatAreNoNumbersReadAsTheFormatSays)
+{
+    GrimvaneProcessor processor;
+    loadState (processor, makeStateBlock (stateXml (
+        "stateVersion=\"abc\" preset=\"-2147483648\" buildTargetBar=\"99999999999\"",
+        paramXml ("intensity", "nan") + paramXml ("output", "1e39") + paramXml ("pitchShift", "-inf"))));
+    EXPECT_EQ (processor.currentProgram.load(), 0);
+    EXPECT_TRUE (processor.legacySampleBuildMode.load()); // read as version 1
+    expectConsistent (processor, "intensity", 0.0f);
+    expectConsistent (processor, "output", 24.0f);
+    expectConsistent (processor, "pitchShift", -48.0f);
+
+    loadState (processor, makeStateBlock (stateXml ("stateVersion=\"10\" buildTargetBar=\"99999999999\""
+                                                    " buildTargetBarMask=\"-2147483648\" buildGridDivision=\"x\"")));
+    EXPECT_EQ (processor.buildTargetBar.load(), 3);
+    EXPECT_EQ (processor.buildTargetBarMask.load(), 8);
+    EXPECT_EQ (processor.buildGridDivision.load(), 0);
+}
+
+// A processor whose state differs from a fresh one's everywhere a load writes.
+void makeDistinct (GrimvaneProcessor& processor)
+{
+    loadState (processor, makeStateBlock (stateXml (
+        "stateVersion=\"10\" programId=\"fx.notch_orbit\" legacyParameterMode=\"1\" buildTargetBar=\"1\""
+        " buildTargetBarMask=\"6\" buildGridDivision=\"3\" buildSourceKind=\"6\" buildDuration=\"2\" buildBlendMode=\"1\""
+        " buildUserSourceRoot=\"4\" buildCustomPattern=\"1\" buildBeat2Step03=\"2\" sampleLibraryRoot=\"/lib\""
+        " buildSampleChoice2=\"/gone.wav\" userSamplePath3=\"/lane3.wav\"",
+        paramXml ("intensity", "61") + paramXml ("buildKeyMode", "2"))));
+    processor.pendingEngineReset.store (false);
+}
+
+std::string validXml()
+{
+    return stateXml ("stateVersion=\"10\" programId=\"fx.triple_impact\"", paramXml ("intensity", "5"));
+}
+
+juce::MemoryBlock withLengthWord (juce::MemoryBlock block, juce::uint32 length)
+{
+    auto* bytes = static_cast<juce::uint8*> (block.getData());
+    for (int i = 0; i < 4; ++i)
+        bytes[4 + i] = (juce::uint8) (length >> (8 * i));
+    return block;
+}
+
+std::vector<std::pair<const char*, juce::MemoryBlock>> refusedBlocks()
+{
+    const auto valid = makeStateBlock (validXml());
+    auto wrongMagic = valid;
+    static_cast<char*> (wrongMagic.getData())[3] = '?';
+    juce::MemoryBlock truncated (valid.getData(), valid.getSize() / 2);
+    juce::MemoryBlock eightBytes (valid.getData(), 8);
+    std::string nested = "<ValtorenState>";
+    for (int i = 0; i < 400'000; ++i)
+        nested += "<a x=\"/>\">";
+    for (int i = 0; i < 400'000; ++i)
+        nested += "</a>";
+    nested += "</ValtorenState>";
+    juce::MemoryBlock noise;
+    juce::Random random (42);
+    noise.setSize (4'000'000);
+    random.fillBitsRandomly (noise.getData(), noise.getSize());
+    std::memcpy (noise.getData(), valid.getData(), 8);
+
+    return {
+        { "empty", juce::MemoryBlock() },
+        { "eight bytes", eightBytes },
+        { "truncated", truncated },
+        { "wrong magic", wrongMagic },
+        { "length word 0", withLengthWord (valid, 0) },
+        { "length word with top bit", withLengthWord (valid, 0x80000010u) },
+        { "length word shorter than text", withLengthWord (valid, 60) },
+        { "not xml", makeStateBlock ("this is not xml at all") },
+        { "not utf-8", makeStateBlock (stateXml ("stateVersion=\"10\"", "<a>\xff\xff\xff\xff</\xff\xff\xff\xff")) },
+        { "starts with zero", makeStateBlock (std::string ("\0<ValtorenState/>", 17)) },
+        { "other root", makeStateBlock (stateXml ("stateVersion=\"10\"", {}, "OtherState")) },
+        { "deeply nested", makeStateBlock (nested) },
+        { "megabytes of noise", noise },
+    };
+}
+
+TEST (StateReader, RefusedBlocksChangeNothing)
+{
+    for (const auto& [name, block] : refusedBlocks())
+    {
+        GrimvaneProcessor processor;
+        makeDistinct (processor);
+        const auto before = snapshot (processor);
+        ASSERT_EQ (before.program, 3);
+        loadState (processor, block);
+        EXPECT_TRUE (snapshot (processor) == before) << name;
+    }
+
+    GrimvaneProcessor processor;
+    makeDistinct (processor);
+    const auto before = snapshot (processor);
+    processor.setStateInformation (nullptr, 100);
+    EXPECT_TRUE (snapshot (processor) == before);
+}
+
+TEST (StateReader, SavedBlockCutAnywhereChangesNothing)
+{
+    GrimvaneProcessor source;
+    makeDistinct (source);
+    const auto block = saveState (source);
+
+    GrimvaneProcessor processor;
+    const auto before = snapshot (processor);
+    for (size_t size = 9; size + 1 < block.getSize(); size += 97)
+    {
+        processor.setStateInformation (block.getData(), (int) size);
+        ASSERT_TRUE (snapshot (processor) == before) << "cut at " << size;
+    }
+}
+
+TEST (StateReader, LengthWordLongerThanTheBlockReadsToItsEnd)
+{
+    GrimvaneProcessor processor;
+    loadState (processor, withLengthWord (makeStateBlock (validXml()), 0x7fffffff));
+    EXPECT_EQ (processor.currentProgram.load(), 11);
+    EXPECT_FLOAT_EQ (plainValue (processor, "intensity"), 5.0f);
+}
+
+TEST (StateBlock, RefusesNestingBeyondItsLimitButNotMarkupInValues)
+{
+    const auto parse = [] (const std::string& xml)
+    {
+        const auto block = makeStateBlock (xml);
+        return parseStateBlock (block.getData(), (int) block.getSize(), "ValtorenState") != nullptr;
+    };
+    std::string deep = "<ValtorenState>";
+    std::string flat = "<ValtorenState a=\"&lt;&lt;\">";
+    for (int i = 0; i < maxStateNesting; ++i)
+    {
+        deep += "<a>";
+        flat += "<!-- <b> --><c v='<x'/>";
+    }
+    EXPECT_FALSE (parse (deep));
+    EXPECT_TRUE (parse (flat + "</ValtorenState>"));
+}
+} // namespace
