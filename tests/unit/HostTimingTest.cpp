@@ -78,6 +78,8 @@ const PositionCase positionCases[] = {
     { "infinite position is ignored", 120.0, inf, nan, std::nullopt, std::pair { 4, 4 }, 120.0, 4, 1, 0, true, false, false, 0, 0, 0.0f, 0.0f },
 };
 
+void PrintTo (const PositionCase& c, std::ostream* os) { *os << c.what; }
+
 class PositionTable : public TimingFixture, public ::testing::WithParamInterface<PositionCase> {};
 
 TEST_P (PositionTable, FrameAndPublishedFields)

@@ -71,6 +71,8 @@ struct PrepareCase
     int sendLength, spaceRing, loopHistory, envelope;
 };
 
+void PrintTo (const PrepareCase& c, std::ostream* os) { *os << c.sampleRate << " Hz, block " << c.blockSize; }
+
 class PrepareSizes : public ::testing::TestWithParam<PrepareCase> {};
 
 TEST_P (PrepareSizes, SizesEveryBufferForRateAndBlock)
