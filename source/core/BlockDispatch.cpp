@@ -30,9 +30,13 @@ void GrimvaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     const HostFrame frame = readHostFrame (n);
     const float intensity = juce::jlimit (0.0f, 1.0f, intensityParam->load (std::memory_order_relaxed) / 100.0f);
 
+    resetTail.noteInput (buffer);
     const bool fullReset = takeFullResetDecision (frame, p);
     if (fullReset)
+    {
         runFullReset (intensity);
+        resetTail.start();
+    }
     else if (previousIntensity > idleIntensity && intensity <= idleIntensity && program.engine == EngineKind::sampleBuild)
         resetEngines (false);
 
@@ -43,6 +47,7 @@ void GrimvaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     trackPlayState (frame);
 
     previousIntensity = dispatchBlock (buffer, program, intensity, frame, fullReset);
+    resetTail.finish (buffer);
     nextBlockPpq = frame.ppqPosition + n / std::max (frame.samplesPerBeat, 1.0);
 }
 

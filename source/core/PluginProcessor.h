@@ -12,6 +12,7 @@
 #include "engines/OutputStageRamps.h"
 #include "engines/SampleBuildEngine.h"
 #include "engines/StutterCapture.h"
+#include "engines/ResetTail.h"
 #include "engines/TransitionFxEngine.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -96,6 +97,7 @@ public:
     LinearRamp performanceActiveRamp;
     LinearRamp performanceIntensityRamp;
     OutputStageRamps outputStageRamps;
+    ResetTail resetTail;
 
     bool hostBypassActive = false;
 

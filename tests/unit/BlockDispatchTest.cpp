@@ -55,24 +55,75 @@ INSTANTIATE_TEST_SUITE_P (
                        ResetCase { "lost position", [] (ProcessorHarness& h) { h.head.present = false; } }),
     [] (const auto& info) { return juce::String (info.param.what).replaceCharacter (' ', '_').toStdString(); });
 
-TEST (BlockDispatch, AJumpedBlockPassesUntouched)
+TEST (BlockDispatch, AJumpedBlockPassesUntouchedOnceTheEnginesTailHasFaded)
 {
     ProcessorHarness harness;
     harness.setParameter ("intensity", 100.0f);
     harness.setModule (0, true);
     juce::AudioBuffer<float> buffer (2, 512);
+    float lastIn = 0.0f;
     for (int i = 0; i < 10; ++i)
     {
         signals::kick (buffer, harness.sampleRate, harness.time);
+        lastIn = buffer.getSample (0, 511);
         harness.process (buffer);
     }
+    const float lastOut = buffer.getSample (0, 511);
 
     harness.jumpTo (harness.ppq + 8.0);
     signals::kick (buffer, harness.sampleRate, harness.time);
     const juce::AudioBuffer<float> input (buffer);
     harness.process (buffer);
-    for (int i = 0; i < 512; ++i)
-        ASSERT_EQ (buffer.getSample (0, i), input.getSample (0, i));
+
+    // 5 ms at 48 kHz: what the engine added fades out linearly, then the track is untouched.
+    const int fade = 240;
+    for (int i = fade; i < 512; ++i)
+        ASSERT_EQ (buffer.getSample (0, i), input.getSample (0, i)) << i;
+    const float addedBefore = lastOut - lastIn;
+    ASSERT_GT (std::abs (addedBefore), 1.0e-3f) << "the fixture must leave the engine audible";
+    for (int i = 0; i < fade; ++i)
+        EXPECT_NEAR (buffer.getSample (0, i) - input.getSample (0, i), addedBefore * (1.0f - (float) (i + 1) / fade), 1.0e-5f) << i;
+}
+
+TEST (BlockDispatch, ResetsWhileTheEngineIsAudibleDoNotStepTheOutput)
+{
+    // A program change and a DAW loop jump, each while the engine colours a
+    // steady sine: the output moves no further between two samples than it does
+    // anyway while the engine runs.
+    for (const bool jump : { false, true })
+    {
+        ProcessorHarness harness;
+        harness.setParameter ("intensity", 70.0f);
+        harness.processor.setCurrentProgram (1);
+        const int n = 256;
+        juce::AudioBuffer<float> buffer (2, n);
+        float previous = 0.0f, largestRunning = 0.0f, largestAtReset = 0.0f;
+        int64_t sineTime = 0;
+        for (int block = 0; block < 60; ++block)
+        {
+            if (block == 40)
+            {
+                if (jump)
+                    harness.jumpTo (harness.ppq + 16.0);
+                else
+                    harness.processor.setCurrentProgram (2);
+            }
+            signals::sine (buffer, 220.0, 0.5f, harness.sampleRate, sineTime);
+            sineTime += n;
+            harness.process (buffer);
+            for (int i = 0; i < n; ++i)
+            {
+                const float step = std::abs (buffer.getSample (0, i) - previous);
+                previous = buffer.getSample (0, i);
+                if (block >= 20 && block < 40)
+                    largestRunning = std::max (largestRunning, step);
+                if (block == 40)
+                    largestAtReset = std::max (largestAtReset, step);
+            }
+        }
+        ASSERT_GT (largestRunning, 0.0f);
+        EXPECT_LT (largestAtReset, 1.5f * largestRunning) << (jump ? "jump" : "program change");
+    }
 }
 
 TEST (BlockDispatch, SilenceWhileStoppedResetsTheEngineOncePerRun)
