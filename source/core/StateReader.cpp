@@ -27,6 +27,10 @@ juce::ValueTree withRestoredParameterValues (GrimvaneProcessor& processor, const
         if (! readLegacyValue (saved, ranged->paramID, value))
             value = ranged->convertFrom0to1 (ranged->getDefaultValue());
         const float restored = ranged->convertFrom0to1 (ranged->convertTo0to1 (value));
+        // Older formats kept some values as root properties; once read, the
+        // value lives in its child, or the next save would carry the old one
+        // and every later edit would be lost on reload.
+        installed.removeProperty (ranged->paramID, nullptr);
 
         bool present = false;
         for (auto child : installed)

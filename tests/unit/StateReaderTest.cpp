@@ -1,3 +1,4 @@
+#include "core/ParameterWrite.h"
 #include "core/StateBlock.h"
 #include "support/StateFixtures.h"
 
@@ -32,6 +33,12 @@ TEST (StateReader, RootPropertyNamedLikeAParameterWinsEverywhere)
     GrimvaneProcessor second;
     loadState (second, saveState (processor));
     expectConsistent (second, "intensity", 33.0f);
+
+    // Once loaded, an edit survives the next save and reload.
+    setPlainValueNotifyingHost (second.apvts, "intensity", 80.0f);
+    GrimvaneProcessor third;
+    loadState (third, saveState (second));
+    expectConsistent (third, "intensity", 80.0f);
 }
 
 TEST (StateReader, ParameterChildWithoutValueIsZeroWithinItsRange)
