@@ -86,18 +86,20 @@ TEST (EditorText, SlotCaptionsAndCountsArePaddedToTwoDigits)
     EXPECT_EQ (slotCaption (10, "Broken Ladder"), "11  BROKEN LADDER");
 }
 
-TEST (EditorFonts, FallBackToInstalledFaces)
+TEST (EditorFonts, RenderWithTheFacesTheyAskFor)
 {
     juce::ScopedJuceInitialiser_GUI gui;
-    const auto installed = juce::Font::findAllTypefaceNames();
     for (const auto& font : { displayFont (12), uiFont (12), monoFont (12, true), monoFont (12, false) })
     {
-        EXPECT_TRUE (installed.contains (font.getTypefaceName())) << font.getTypefaceName();
+        // JUCE quietly swaps in another face when the one asked for is missing.
+        const auto typeface = font.getTypefacePtr();
+        EXPECT_EQ (typeface->getName(), font.getTypefaceName());
+        EXPECT_EQ (typeface->getStyle(), font.getTypefaceStyle()) << font.getTypefaceName();
         EXPECT_FLOAT_EQ (font.getHeight(), 12.0f);
     }
-    EXPECT_TRUE (displayFont (12).isBold() || displayFont (12).getTypefaceStyle().containsIgnoreCase ("bold"));
-    EXPECT_LT (displayFont (20).getStringWidthFloat ("INTENSITY"), uiFont (20).getStringWidthFloat ("INTENSITY"))
-        << "the display face is condensed";
+    const auto display = displayFont (12);
+    EXPECT_TRUE ((display.getTypefaceName() + " " + display.getTypefaceStyle()).contains ("Condensed"));
+    EXPECT_TRUE (display.getTypefaceStyle().contains ("Bold"));
 }
 
 TEST (EditorLook, AccentPropertyRoundTripsAndFallsBack)
