@@ -66,9 +66,14 @@ TEST (CommandLineRender, ExitCodesTellUsageFromRuntimeErrors)
         { { "--out", wav, "--channels", "3" }, 2 },
         { { "--out", wav, "--sig", "7" }, 2 },
         { { "--out", wav, "--bars", "1", "--seconds", "1" }, 2 },
+        { { "--out", wav, "--bpm", "150-9" }, 2 },
         { {}, 2 },
         { { "--out", wav, "--program", "No Such Program" }, 1 },
+        { { "--out", wav, "--program", "4294967297" }, 1 },
         { { "--out", wav, "--param", "output=99" }, 1 },
+        { { "--out", wav, "--param", "output=nan" }, 1 },
+        { { "--out", wav, "--param", "bypass=4294967297" }, 1 },
+        { { "--out", wav, "--seconds", "2000", "--rate", "768000" }, 1 },
         { { "--plugin", "/nonexistent/None.vst3", "--out", wav }, 1 },
     };
     for (const auto& row : rows)

@@ -7,7 +7,6 @@
 
 #include <cmath>
 #include <iostream>
-#include <limits>
 
 namespace
 {
@@ -48,10 +47,11 @@ std::optional<double> renderLength (const CommandLineOptions& options, double sa
     return std::nullopt;
 }
 
-juce::Result checkLength (double samples)
+juce::Result checkLength (double samples, int channels)
 {
-    if (samples > std::numeric_limits<int>::max())
-        return juce::Result::fail ("the render is too long for one buffer");
+    if (samples * channels > (double) maxAudioSamples)
+        return juce::Result::fail ("the render would hold " + juce::String ((juce::int64) (samples * channels)) + " samples; the most is "
+                                   + juce::String (maxAudioSamples) + " over all channels");
     return juce::Result::ok();
 }
 
@@ -83,7 +83,7 @@ juce::Result prepareInput (CommandLineOptions& options, juce::AudioBuffer<float>
     if (options.inFile.isEmpty())
     {
         const auto length = *renderLength (options, render.sampleRate, defaultBars);
-        if (auto fits = checkLength (length); fits.failed())
+        if (auto fits = checkLength (length, render.channels); fits.failed())
             return fits;
         audio = makeHardKickLoop (render.sampleRate, render.channels, render.transport.bpm, (int) length);
         return juce::Result::ok();
@@ -105,7 +105,7 @@ juce::Result prepareInput (CommandLineOptions& options, juce::AudioBuffer<float>
 
     if (const auto length = renderLength (options, render.sampleRate, std::nullopt))
     {
-        if (auto fits = checkLength (*length); fits.failed())
+        if (auto fits = checkLength (*length, render.channels); fits.failed())
             return fits;
         audio.setSize (render.channels, (int) *length, true, true);
     }
