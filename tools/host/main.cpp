@@ -162,9 +162,30 @@ int renderToFile (HostedPlugin& host, CommandLineOptions& options)
         return exitFailure;
     }
 
-    const auto stats = measureAudio (audio);
+    auto stats = measureAudio (audio);
+    juce::String clipping;
+    if (encoding == WavEncoding::pcm24)
+    {
+        // PCM stores full scale at most, so the levels come from the file; the
+        // counts of what it could not hold come from the render.
+        const auto rendered = stats;
+        audio.setSize (0, 0);
+        AudioFileContents stored;
+        if (auto read = readAudioFile (out, stored); read.failed())
+        {
+            std::cerr << read.getErrorMessage() << '\n';
+            return exitFailure;
+        }
+        stats = measureAudio (stored.audio);
+        stats.nonFinite = rendered.nonFinite;
+        clipping = ", clipped " + juce::String (rendered.clipped);
+        if (rendered.clipped > 0)
+            std::cerr << "warning: " << rendered.clipped << " samples went past 0 dBFS and were clipped in the 24-bit file"
+                      << " (--float keeps them)\n";
+    }
+
     std::cout << out.getFullPathName() << ": " << juce::String (seconds, 2) << " s, " << render.sampleRate << " Hz, "
-              << render.channels << " ch; " << describe (stats) << '\n';
+              << render.channels << " ch; " << describe (stats) << clipping << '\n';
     return stats.nonFinite > 0 ? exitNonFinite : 0;
 }
 
