@@ -83,11 +83,15 @@ void GrimvaneEditor::rebuildProgramList()
     setAccent (programBox, accent);
     programBox.clear (juce::dontSendNotification);
 
+    // The box lists every program of the engine; the rows show as many as there are rows.
+    const int rowCount = juce::jmin (m, (int) programRows.size());
     for (int s = 0; s < m; ++s)
     {
         const auto& program = processorRef.programs[(size_t) programIndexOfSlot (shownEngine, s)];
         const auto caption = slotCaption (s, program.name);
         programBox.addItem (caption, s + 1);
+        if (s >= rowCount)
+            continue;
 
         auto& row = programRows[(size_t) s];
         if (row.getButtonText() != caption)
@@ -98,7 +102,7 @@ void GrimvaneEditor::rebuildProgramList()
         setAccent (row, accent);
         row.setVisible (true);
     }
-    for (int s = m; s < (int) programRows.size(); ++s)
+    for (int s = rowCount; s < (int) programRows.size(); ++s)
         programRows[(size_t) s].setVisible (false);
 }
 
