@@ -1,6 +1,7 @@
 #include "editor/EditorFonts.h"
 #include "editor/EditorStyle.h"
 #include "editor/EditorText.h"
+#include "support/EditorImages.h"
 #include "support/EditorProbe.h"
 
 #include <gtest/gtest.h>
@@ -8,21 +9,6 @@
 namespace
 {
 juce::Image render (GrimvaneEditor& editor) { return editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f); }
-
-void writePng (const juce::Image& image, const juce::String& name)
-{
-    const auto file = juce::File (KORVATH_TEST_OUTPUT_DIR).getChildFile (name);
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    ASSERT_TRUE (out.openedOk()) << file.getFullPathName();
-    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
-}
-
-bool near (juce::Colour a, juce::Colour b, int tolerance = 6)
-{
-    return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance
-           && std::abs (a.getBlue() - b.getBlue()) <= tolerance;
-}
 
 TEST (EditorPainting, RendersTheFilterPageForSeveralPrograms)
 {
