@@ -11,7 +11,7 @@ packages=(
   libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev
   libxinerama-dev libxrandr-dev libxcursor-dev
   clang-14 libclang-rt-14-dev
-  fonts-dejavu-core fonts-liberation2
+  fonts-dejavu-core fonts-dejavu-extra
 )
 
 missing=()

@@ -13,8 +13,9 @@ bool isInstalled (const Face& face)
     return juce::Font::findAllTypefaceStyles (face.typeface).contains (face.style, true);
 }
 
-// The first installed face of the list; the last entry is the one that
-// scripts/setup.sh installs and is used even when the lookup fails.
+// The first installed face of the list. The DejaVu faces come with the font
+// packages that scripts/setup.sh installs; on a machine with none of the
+// faces the last entry is asked for anyway and JUCE substitutes its own.
 template <size_t n>
 Face firstInstalled (const std::array<Face, n>& faces)
 {
@@ -49,8 +50,7 @@ juce::Font monoFont (float height, bool bold)
 {
     static const auto boldFace = firstInstalled (std::array<Face, 2> { { { "Menlo", "Bold" },
                                                                          { "DejaVu Sans Mono", "Bold" } } });
-    static const auto plainFace = firstInstalled (std::array<Face, 3> { { { "Menlo", "Regular" },
-                                                                          { "DejaVu Sans Mono", "Book" },
-                                                                          { "DejaVu Sans Mono", "Regular" } } });
+    static const auto plainFace = firstInstalled (std::array<Face, 2> { { { "Menlo", "Regular" },
+                                                                          { "DejaVu Sans Mono", "Book" } } });
     return fontOf (bold ? boldFace : plainFace, height);
 }

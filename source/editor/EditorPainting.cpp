@@ -141,11 +141,7 @@ CutCell cutCell (int pattern, int j)
 
 int GrimvaneEditor::cutPosition() const
 {
-    const int current = processorRef.currentProgram.load();
-    for (int s = 0; s < countProgramsOf (2); ++s)
-        if (programIndexOfSlot (2, s) == current)
-            return std::min (s, 11);
-    return 0;
+    return juce::jlimit (0, 11, slotOfProgram (2, processorRef.currentProgram.load()));
 }
 
 void GrimvaneEditor::paint (juce::Graphics& g)
@@ -228,9 +224,8 @@ void GrimvaneEditor::paintPanels (juce::Graphics& g, juce::Colour accent) const
     g.setFont (uiFont (8));
     label (g, "AUTOMATE THIS", { 318, 405, 220, 12 }, centre);
 
-    const int current = processorRef.currentProgram.load();
-    const bool inTable = (unsigned) current < (unsigned) processorRef.programCount;
-    const juce::String name = inTable ? juce::String (processorRef.programs[(size_t) current].name).toUpperCase() : juce::String();
+    const auto* program = programAt (processorRef.currentProgram.load());
+    const juce::String name = program != nullptr ? juce::String (program->name).toUpperCase() : juce::String();
     g.setColour (accent.withAlpha ((juce::uint8) 0xBF));
     g.setFont (monoFont (7.5f, true));
     g.drawFittedText (name, { 298, 421, 260, 10 }, centre, 1, 0.65f);

@@ -10,6 +10,7 @@
 #include <memory>
 
 class GrimvaneProcessor;
+struct ProgramDescriptor;
 
 // The plug-in window: every control of the three engine pages is built once
 // and pages differ only in which controls are visible. Everything runs on the
@@ -61,6 +62,8 @@ private:
     void loadModeSlot (int slot);
     int countProgramsOf (uint8_t engine) const;
     int programIndexOfSlot (uint8_t engine, int slot) const;
+    int slotOfProgram (uint8_t engine, int programIndex) const; // -1 when another engine's or outside the table
+    const ProgramDescriptor* programAt (int programIndex) const; // null outside the table
     void showFilterPage();
 
     // Layout and visibility.

@@ -28,6 +28,20 @@ int GrimvaneEditor::programIndexOfSlot (uint8_t engine, int slot) const
     return -1;
 }
 
+int GrimvaneEditor::slotOfProgram (uint8_t engine, int programIndex) const
+{
+    for (int s = 0, m = countProgramsOf (engine); s < m; ++s)
+        if (programIndexOfSlot (engine, s) == programIndex)
+            return s;
+    return -1;
+}
+
+const ProgramDescriptor* GrimvaneEditor::programAt (int programIndex) const
+{
+    const bool inTable = (unsigned) programIndex < (unsigned) processorRef.programCount;
+    return inTable ? &processorRef.programs[(size_t) programIndex] : nullptr;
+}
+
 void GrimvaneEditor::timerCallback()
 {
     const int current = processorRef.currentProgram.load();
@@ -48,8 +62,8 @@ void GrimvaneEditor::timerCallback()
 void GrimvaneEditor::syncFromProcessor()
 {
     const int current = processorRef.currentProgram.load();
-    const bool inTable = (unsigned) current < (unsigned) processorRef.programCount;
-    const auto engine = inTable ? (uint8_t) processorRef.programs[(size_t) current].engine : (uint8_t) 0;
+    const auto* program = programAt (current);
+    const auto engine = program != nullptr ? (uint8_t) program->engine : (uint8_t) 0;
 
     if (engine != shownEngine)
     {
@@ -58,13 +72,7 @@ void GrimvaneEditor::syncFromProcessor()
     }
 
     const int m = countProgramsOf (shownEngine);
-    int slot = 0;
-    for (int s = 0; s < m; ++s)
-        if (programIndexOfSlot (shownEngine, s) == current)
-        {
-            slot = s;
-            break;
-        }
+    const int slot = juce::jmax (0, slotOfProgram (shownEngine, current));
 
     programBox.setSelectedId (slot < programBox.getNumItems() ? programBox.getItemId (slot) : 0,
                               juce::dontSendNotification);
@@ -83,11 +91,15 @@ void GrimvaneEditor::rebuildProgramList()
     setAccent (programBox, accent);
     programBox.clear (juce::dontSendNotification);
 
+    // The box lists every program of the engine; the rows show as many as there are rows.
+    const int rowCount = juce::jmin (m, (int) programRows.size());
     for (int s = 0; s < m; ++s)
     {
         const auto& program = processorRef.programs[(size_t) programIndexOfSlot (shownEngine, s)];
         const auto caption = slotCaption (s, program.name);
         programBox.addItem (caption, s + 1);
+        if (s >= rowCount)
+            continue;
 
         auto& row = programRows[(size_t) s];
         if (row.getButtonText() != caption)
@@ -98,7 +110,7 @@ void GrimvaneEditor::rebuildProgramList()
         setAccent (row, accent);
         row.setVisible (true);
     }
-    for (int s = m; s < (int) programRows.size(); ++s)
+    for (int s = rowCount; s < (int) programRows.size(); ++s)
         programRows[(size_t) s].setVisible (false);
 }
 

@@ -1,4 +1,5 @@
 #include "AudioFiles.h"
+#include "AudioStats.h"
 #include "HardKickLoop.h"
 
 #include <gtest/gtest.h>
@@ -66,9 +67,14 @@ TEST (CommandLineRender, ExitCodesTellUsageFromRuntimeErrors)
         { { "--out", wav, "--channels", "3" }, 2 },
         { { "--out", wav, "--sig", "7" }, 2 },
         { { "--out", wav, "--bars", "1", "--seconds", "1" }, 2 },
+        { { "--out", wav, "--bpm", "150-9" }, 2 },
         { {}, 2 },
         { { "--out", wav, "--program", "No Such Program" }, 1 },
+        { { "--out", wav, "--program", "4294967297" }, 1 },
         { { "--out", wav, "--param", "output=99" }, 1 },
+        { { "--out", wav, "--param", "output=nan" }, 1 },
+        { { "--out", wav, "--param", "bypass=4294967297" }, 1 },
+        { { "--out", wav, "--seconds", "2000", "--rate", "768000" }, 1 },
         { { "--plugin", "/nonexistent/None.vst3", "--out", wav }, 1 },
     };
     for (const auto& row : rows)
@@ -76,4 +82,31 @@ TEST (CommandLineRender, ExitCodesTellUsageFromRuntimeErrors)
         const auto run = runHost (row.arguments);
         EXPECT_EQ (run.exitCode, row.exitCode) << row.arguments.joinIntoString (" ") << "\n" << run.output;
     }
+}
+
+TEST (CommandLineRender, PcmSummaryCountsClippedSamplesAndMeasuresTheFile)
+{
+    const auto wav = juce::File (KORVATH_TEST_OUTPUT_DIR).getChildFile ("hot-render.wav");
+    const juce::StringArray hot { "--out", wav.getFullPathName(), "--bars", "1", "--param", "limiter=0",
+                                  "--param", "output=24", "--intensity", "100" };
+
+    const auto pcm = runHost (hot);
+    ASSERT_EQ (pcm.exitCode, 0) << pcm.output;
+    EXPECT_TRUE (pcm.output.contains ("warning: ")) << pcm.output;
+    const auto clipped = pcm.output.fromFirstOccurrenceOf (", clipped ", false, false).getIntValue();
+    EXPECT_GT (clipped, 1000) << pcm.output;
+
+    AudioFileContents written;
+    ASSERT_TRUE (readAudioFile (wav, written).wasOk());
+    const auto stored = measureAudio (written.audio);
+    EXPECT_LE (stored.peak, 1.0f);
+    EXPECT_TRUE (pcm.output.contains (describe (stored))) << pcm.output << "\nfile: " << describe (stored);
+
+    juce::StringArray asFloat (hot);
+    asFloat.add ("--float");
+    const auto floating = runHost (asFloat);
+    ASSERT_EQ (floating.exitCode, 0) << floating.output;
+    EXPECT_FALSE (floating.output.contains (", clipped")) << floating.output;
+    ASSERT_TRUE (readAudioFile (wav, written).wasOk());
+    EXPECT_EQ (measureAudio (written.audio).clipped, clipped) << "the float file keeps what PCM clipped";
 }

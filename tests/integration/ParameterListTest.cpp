@@ -142,8 +142,11 @@ TEST (ParameterList, PlainValuesConvertThroughThePluginsOwnRanges)
         EXPECT_EQ (host->findParameter (row.key)->getCurrentValueAsText(), row.shown);
     }
 
-    EXPECT_TRUE (host->setParameter ("output", "25").failed());
-    EXPECT_TRUE (host->setParameter ("loopLength", "14").failed());
-    EXPECT_TRUE (host->setParameter ("loopLength", "1/7").failed());
-    EXPECT_TRUE (host->setParameter ("noSuchParameter", "1").failed());
+    constexpr std::pair<const char*, const char*> refused[] {
+        { "output", "25" },         { "output", "nan" },     { "output", "6-3" },
+        { "bypass", "4294967297" }, { "loopLength", "14" },  { "loopLength", "1/7" },
+        { "noSuchParameter", "1" },
+    };
+    for (const auto& [key, value] : refused)
+        EXPECT_TRUE (host->setParameter (key, value).failed()) << key << "=" << value;
 }

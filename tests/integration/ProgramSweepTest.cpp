@@ -2,11 +2,11 @@
 #include "BuiltPlugin.h"
 #include "HardKickLoop.h"
 #include "PluginRender.h"
+#include "support/LimiterCeiling.h"
 
 namespace
 {
 constexpr double rate = 48000.0;
-constexpr float limiterCeiling = 0.96605086f;
 } // namespace
 
 // Every program through the built bundle, with the intensity swept from 0 to

@@ -3,6 +3,7 @@
 #include "core/PluginProcessor.h"
 #include "editor/PluginEditor.h"
 
+#include <functional>
 #include <memory>
 
 // Reaches the editor's private controls and its timer for tests.
@@ -74,4 +75,25 @@ struct OpenEditor
     GrimvaneProcessor processor;
     std::unique_ptr<GrimvaneEditor> editor = std::make_unique<GrimvaneEditor> (processor);
     EditorProbe probe { *editor };
+};
+
+// The program table as built selects only the filter engine; this makes every
+// program select another engine so that its page shows, then opens the editor
+// on the given program after any further setup of the processor.
+struct EditorOnPage
+{
+    explicit EditorOnPage (EngineKind engine, int program = 0,
+                           const std::function<void (GrimvaneProcessor&)>& beforeOpening = {})
+    {
+        for (int i = 0; i < processor.programCount; ++i)
+            processor.programs[(size_t) i].engine = engine;
+        processor.currentProgram.store (program);
+        if (beforeOpening)
+            beforeOpening (processor);
+        editor = std::make_unique<GrimvaneEditor> (processor);
+    }
+
+    juce::ScopedJuceInitialiser_GUI gui;
+    GrimvaneProcessor processor;
+    std::unique_ptr<GrimvaneEditor> editor;
 };

@@ -2,6 +2,7 @@
 
 #include "core/PluginProcessor.h"
 #include "support/FakePlayHead.h"
+#include "support/ParameterValues.h"
 
 // A prepared processor with a transport the test drives: every processed
 // block advances the position while the transport plays.
@@ -34,11 +35,7 @@ struct ProcessorHarness
         setTransport (head.info.getIsPlaying());
     }
 
-    void setParameter (const juce::String& id, float plainValue)
-    {
-        auto* parameter = processor.apvts.getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
-    }
+    void setParameter (const juce::String& id, float plainValue) { setPlainValue (processor, id, plainValue); }
 
     // Switches one module on at the given power, in percent.
     void setModule (int module, bool on, float power = 100.0f)

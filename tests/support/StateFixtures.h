@@ -2,6 +2,7 @@
 
 #include "core/PluginProcessor.h"
 #include "core/StateFormat.h"
+#include "support/ParameterValues.h"
 
 #include <map>
 #include <string>
@@ -42,12 +43,6 @@ inline juce::MemoryBlock saveState (GrimvaneProcessor& processor)
     juce::MemoryBlock block;
     processor.getStateInformation (block);
     return block;
-}
-
-inline float plainValue (GrimvaneProcessor& processor, const juce::String& id)
-{
-    auto* parameter = processor.apvts.getParameter (id);
-    return parameter->convertFrom0to1 (parameter->getValue());
 }
 
 inline float rawValue (GrimvaneProcessor& processor, const juce::String& id)

@@ -1,4 +1,5 @@
 #include "support/EditorProbe.h"
+#include "support/ParameterValues.h"
 
 #include <gtest/gtest.h>
 
@@ -6,18 +7,6 @@
 
 namespace
 {
-float plainValue (GrimvaneProcessor& processor, const char* id)
-{
-    auto* parameter = processor.apvts.getParameter (id);
-    return parameter->convertFrom0to1 (parameter->getValue());
-}
-
-void setPlainValue (GrimvaneProcessor& processor, const char* id, float value)
-{
-    auto* parameter = processor.apvts.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-}
-
 struct SliderBinding
 {
     const char* id;

@@ -200,9 +200,11 @@ TEST (EditorLifecycle, BuildsAndTearsDownAtEverySizeLimit)
         open.editor.reset();
 
         // Parameter changes after teardown must not reach the destroyed controls.
-        auto* intensity = open.processor.apvts.getParameter ("intensity");
-        intensity->setValueNotifyingHost (0.25f);
-        EXPECT_FLOAT_EQ (intensity->getValue(), 0.25f);
+        open.processor.apvts.getParameter ("intensity")->setValueNotifyingHost (0.25f);
+
+        // An editor opened again shows what changed while none was open.
+        GrimvaneEditor reopened (open.processor);
+        EXPECT_NEAR (EditorProbe { reopened }.intensitySlider().getValue(), 25.0, 1.0e-6);
     }
 }
 } // namespace

@@ -1,33 +1,11 @@
 #include "editor/EditorStyle.h"
+#include "support/EditorImages.h"
 #include "support/EditorProbe.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-// The program table as built selects only the filter engine; these tests make
-// every program select another engine so that its page shows.
-struct EditorOnPage
-{
-    explicit EditorOnPage (EngineKind engine, int program = 0)
-    {
-        for (int i = 0; i < processor.programCount; ++i)
-            processor.programs[(size_t) i].engine = engine;
-        processor.currentProgram.store (program);
-        editor = std::make_unique<GrimvaneEditor> (processor);
-    }
-
-    juce::ScopedJuceInitialiser_GUI gui;
-    GrimvaneProcessor processor;
-    std::unique_ptr<GrimvaneEditor> editor;
-};
-
-bool near (juce::Colour a, juce::Colour b, int tolerance = 10)
-{
-    return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance
-           && std::abs (a.getBlue() - b.getBlue()) <= tolerance;
-}
-
 TEST (EditorPages, FillPageShowsItsChipsAndTheEditedBeatOnly)
 {
     EditorOnPage page (EngineKind::sampleBuild);
@@ -68,14 +46,13 @@ TEST (EditorPages, FillPageShowsItsChipsAndTheEditedBeatOnly)
 
 TEST (EditorPages, FillPageShowsTheUserSampleControlsForTheUserFamilyAndFollowsTheGrid)
 {
-    juce::ScopedJuceInitialiser_GUI gui;
-    GrimvaneProcessor processor;
-    for (int i = 0; i < processor.programCount; ++i)
-        processor.programs[(size_t) i].engine = EngineKind::sampleBuild;
-    processor.buildSourceKind.store (4);
-    processor.buildGridDivision.store (0);
-    GrimvaneEditor editor (processor);
-    EditorProbe p { editor };
+    EditorOnPage page (EngineKind::sampleBuild, 0,
+                       [] (GrimvaneProcessor& processor)
+                       {
+                           processor.buildSourceKind.store (4);
+                           processor.buildGridDivision.store (0);
+                       });
+    EditorProbe p { *page.editor };
 
     EXPECT_TRUE (p.userRootBox().isVisible());
     EXPECT_TRUE (p.laneLoadButtons()[0].isVisible());
@@ -136,21 +113,14 @@ TEST (EditorPages, CutPageDrawsTheLitCellsOfTheCurrentPattern)
         intensity->setValueNotifyingHost (1.0f);
 
         const auto image = page.editor->createComponentSnapshot (page.editor->getLocalBounds(), true, 1.0f);
-        juce::FileOutputStream out (juce::File (KORVATH_TEST_OUTPUT_DIR)
-                                        .getChildFile ("editor-cut-" + juce::String (c.program) + ".png"));
-        if (out.openedOk())
-        {
-            out.setPosition (0);
-            out.truncate();
-            juce::PNGImageFormat().writeImageToStream (image, out);
-        }
+        writePng (image, "editor-cut-" + juce::String (c.program) + ".png");
 
         for (int j = 0; j < 15; ++j)
         {
             const bool lit = std::find (c.lit.begin(), c.lit.end(), j) != c.lit.end();
             // Split cells leave their middle dark, so sample a bar's left part.
             const auto px = image.getPixelAt ((int) (38.0f + 48.7f * (float) j) + 6, 504);
-            EXPECT_EQ (near (px, editorPalette::signalMint), lit) << "program " << c.program << " cell " << j;
+            EXPECT_EQ (near (px, editorPalette::signalMint, 10), lit) << "program " << c.program << " cell " << j;
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "editor/EditorFonts.h"
 #include "editor/EditorStyle.h"
 #include "editor/EditorText.h"
+#include "support/EditorImages.h"
 #include "support/EditorProbe.h"
 
 #include <gtest/gtest.h>
@@ -8,21 +9,6 @@
 namespace
 {
 juce::Image render (GrimvaneEditor& editor) { return editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f); }
-
-void writePng (const juce::Image& image, const juce::String& name)
-{
-    const auto file = juce::File (KORVATH_TEST_OUTPUT_DIR).getChildFile (name);
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    ASSERT_TRUE (out.openedOk()) << file.getFullPathName();
-    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
-}
-
-bool near (juce::Colour a, juce::Colour b, int tolerance = 6)
-{
-    return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance
-           && std::abs (a.getBlue() - b.getBlue()) <= tolerance;
-}
 
 TEST (EditorPainting, RendersTheFilterPageForSeveralPrograms)
 {
@@ -86,18 +72,20 @@ TEST (EditorText, SlotCaptionsAndCountsArePaddedToTwoDigits)
     EXPECT_EQ (slotCaption (10, "Broken Ladder"), "11  BROKEN LADDER");
 }
 
-TEST (EditorFonts, FallBackToInstalledFaces)
+TEST (EditorFonts, RenderWithTheFacesTheyAskFor)
 {
     juce::ScopedJuceInitialiser_GUI gui;
-    const auto installed = juce::Font::findAllTypefaceNames();
     for (const auto& font : { displayFont (12), uiFont (12), monoFont (12, true), monoFont (12, false) })
     {
-        EXPECT_TRUE (installed.contains (font.getTypefaceName())) << font.getTypefaceName();
+        // JUCE quietly swaps in another face when the one asked for is missing.
+        const auto typeface = font.getTypefacePtr();
+        EXPECT_EQ (typeface->getName(), font.getTypefaceName());
+        EXPECT_EQ (typeface->getStyle(), font.getTypefaceStyle()) << font.getTypefaceName();
         EXPECT_FLOAT_EQ (font.getHeight(), 12.0f);
     }
-    EXPECT_TRUE (displayFont (12).isBold() || displayFont (12).getTypefaceStyle().containsIgnoreCase ("bold"));
-    EXPECT_LT (displayFont (20).getStringWidthFloat ("INTENSITY"), uiFont (20).getStringWidthFloat ("INTENSITY"))
-        << "the display face is condensed";
+    const auto display = displayFont (12);
+    EXPECT_TRUE ((display.getTypefaceName() + " " + display.getTypefaceStyle()).contains ("Condensed"));
+    EXPECT_TRUE (display.getTypefaceStyle().contains ("Bold"));
 }
 
 TEST (EditorLook, AccentPropertyRoundTripsAndFallsBack)

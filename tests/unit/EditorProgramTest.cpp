@@ -106,4 +106,29 @@ TEST (EditorPrograms, AProgramIndexOutsideTheTableShowsTheFirstSlotOnTheFilterPa
         EXPECT_EQ (image.getWidth(), 860);
     }
 }
+TEST (EditorPrograms, AnEngineWithMoreProgramsThanRowsListsTheRestOnlyInTheBox)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    GrimvaneProcessor processor;
+    const int builtIn = processor.programCount;
+    constexpr int count = 20;
+    for (int i = builtIn; i < count; ++i)
+        processor.programs[(size_t) i] = processor.programs[(size_t) (i - builtIn)];
+    processor.programCount = count;
+
+    GrimvaneEditor editor (processor);
+    EditorProbe p { editor };
+    ASSERT_EQ (p.programBox().getNumItems(), count);
+    EXPECT_EQ (p.programBox().getItemText (count - 1), "20  CATHEDRAL VACUUM");
+    for (auto& row : p.programRows())
+        EXPECT_TRUE (row.isVisible());
+    EXPECT_EQ (p.programRows()[11].getButtonText(), "12  TRIPLE IMPACT");
+    // The controls declared after the rows keep their own captions.
+    for (auto& chip : p.targetBarChips())
+        EXPECT_FALSE (chip.getButtonText().contains ("  ")) << chip.getButtonText();
+
+    p.programBox().setSelectedId (count, juce::sendNotificationSync);
+    EXPECT_EQ (processor.currentProgram.load(), count - 1);
+    EXPECT_EQ (toggledRow (p), -1) << "no row stands for a program past the rows";
+}
 } // namespace

@@ -62,9 +62,12 @@ TEST (FillPattern, ConcurrentEditsNeverYieldATornCopy)
 {
     SharedPattern pattern;
     constexpr int32_t edits = 200000;
-    std::atomic<bool> done { false };
+    std::atomic<bool> readerStarted { false }, done { false };
 
     std::thread writer ([&] {
+        // Under a loaded scheduler the edits could all finish before the reader runs.
+        while (! readerStarted.load())
+            std::this_thread::yield();
         for (int32_t value = 1; value <= edits; ++value)
         {
             {
@@ -81,6 +84,7 @@ TEST (FillPattern, ConcurrentEditsNeverYieldATornCopy)
     int accepted = 0, torn = 0, backwards = 0, flagMismatch = 0;
     int32_t newest = 0;
     FillPatternCopy copy;
+    readerStarted = true;
     while (! done.load())
     {
         if (! pattern.read (copy))

@@ -1,3 +1,4 @@
+#include "support/LimiterCeiling.h"
 #include "support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
@@ -7,8 +8,6 @@
 
 namespace
 {
-constexpr float ceiling = 0.96605086f;
-
 struct OutputStage : ::testing::Test
 {
     OutputStage() { harness.setParameter ("limiter", 1.0f); }
@@ -31,8 +30,8 @@ TEST_F (OutputStage, DetectsPeaksLinkedAcrossChannels)
     buffer.setSample (1, 0, 0.1f);
     p.applyOutputStage (buffer, 0, 1);
 
-    EXPECT_FLOAT_EQ (buffer.getSample (0, 0), ceiling);
-    EXPECT_FLOAT_EQ (buffer.getSample (1, 0), 0.1f * ceiling / 2.0f);
+    EXPECT_FLOAT_EQ (buffer.getSample (0, 0), limiterCeiling);
+    EXPECT_FLOAT_EQ (buffer.getSample (1, 0), 0.1f * limiterCeiling / 2.0f);
 }
 
 TEST_F (OutputStage, ReleasesWithASixtyMillisecondTimeConstant)
@@ -82,9 +81,9 @@ TEST_F (OutputStage, SwitchingTheLimiterOffFadesItsReductionOut)
     p.applyOutputStage (buffer, 0, 241);
 
     // Halfway through the 5 ms fade half of the reduction is applied; at its end none.
-    EXPECT_NEAR (buffer.getSample (0, 119), 2.0f * (1.0f + (ceiling / 2.0f - 1.0f) * 0.5f), 1.0e-4f);
+    EXPECT_NEAR (buffer.getSample (0, 119), 2.0f * (1.0f + (limiterCeiling / 2.0f - 1.0f) * 0.5f), 1.0e-4f);
     EXPECT_EQ (buffer.getSample (0, 240), 2.0f);
-    EXPECT_FLOAT_EQ (p.outputStageRamps.limiterGain, ceiling / 2.0f) << "detection keeps running";
+    EXPECT_FLOAT_EQ (p.outputStageRamps.limiterGain, limiterCeiling / 2.0f) << "detection keeps running";
 }
 
 TEST_F (OutputStage, GlidesAGainChangeOverTenMilliseconds)
@@ -116,7 +115,7 @@ TEST_F (OutputStage, IgnoresRangesOutsideTheBuffer)
 
     p.applyOutputStage (buffer, 6, 100);
     EXPECT_EQ (buffer.getSample (0, 5), 3.0f);
-    EXPECT_FLOAT_EQ (buffer.getSample (0, 6), ceiling);
+    EXPECT_FLOAT_EQ (buffer.getSample (0, 6), limiterCeiling);
 }
 
 TEST_F (OutputStage, FillFormClipsOnlyWithTheLimiterOn)

@@ -1,3 +1,4 @@
+#include "support/LimiterCeiling.h"
 #include "support/ProcessorHarness.h"
 #include "support/TestSignals.h"
 
@@ -9,7 +10,6 @@ namespace
 {
 constexpr double rate = 48000.0;
 constexpr int blockSize = 512;
-constexpr float ceiling = 0.96605086f;
 
 // A kick over noise, scaled to peak below the limiter ceiling so that the dry
 // signal alone never exceeds it.
@@ -58,7 +58,7 @@ TEST_P (ProgramRender, IntensitySweepStaysFiniteAndUnderTheCeiling)
         for (int i = 0; i < output.getNumSamples(); ++i)
         {
             ASSERT_TRUE (std::isfinite (out[i])) << "channel " << c << " sample " << i;
-            ASSERT_LE (std::abs (out[i]), ceiling * (1.0f + 1.0e-6f)) << "channel " << c << " sample " << i;
+            ASSERT_LE (std::abs (out[i]), limiterCeiling * (1.0f + 1.0e-6f)) << "channel " << c << " sample " << i;
         }
     }
 

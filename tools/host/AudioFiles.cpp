@@ -8,8 +8,8 @@ juce::Result readAudioFile (const juce::File& file, AudioFileContents& contents)
     const std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
     if (reader == nullptr)
         return juce::Result::fail ("cannot read audio from " + file.getFullPathName());
-    if (reader->lengthInSamples > std::numeric_limits<int>::max())
-        return juce::Result::fail (file.getFullPathName() + " is too long");
+    if (reader->lengthInSamples * (juce::int64) reader->numChannels > maxAudioSamples)
+        return juce::Result::fail (file.getFullPathName() + " holds more than " + juce::String (maxAudioSamples) + " samples");
 
     const auto length = (int) reader->lengthInSamples;
     contents.audio.setSize ((int) reader->numChannels, length);

@@ -2,6 +2,10 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+// The most samples, over all channels, that the host holds at once: 4 GiB of
+// floats, an hour of stereo at 96 kHz with room to spare.
+inline constexpr juce::int64 maxAudioSamples = juce::int64 (1) << 30;
+
 struct AudioFileContents
 {
     juce::AudioBuffer<float> audio;

@@ -20,6 +20,7 @@ AudioStats measureAudio (const juce::AudioBuffer<float>& audio)
                 continue;
             }
             stats.peak = juce::jmax (stats.peak, std::abs (sample));
+            stats.clipped += std::abs (sample) > 1.0f ? 1 : 0;
             sumOfSquares += (double) sample * sample;
             ++finiteCount;
         }

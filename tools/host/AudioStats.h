@@ -7,6 +7,7 @@ struct AudioStats
     float peak = 0.0f;  // largest finite magnitude
     double rms = 0.0;   // over the finite samples of all channels
     int nonFinite = 0;  // NaN and infinite samples
+    int clipped = 0;    // finite samples past full scale, which PCM cannot hold
 };
 
 AudioStats measureAudio (const juce::AudioBuffer<float>& audio);

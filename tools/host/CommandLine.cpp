@@ -1,4 +1,5 @@
 #include "CommandLine.h"
+#include "PlainNumber.h"
 
 #include <cmath>
 #include <functional>
@@ -17,10 +18,10 @@ struct Option
 
 juce::Result number (const juce::String& text, double lowest, double highest, double& result)
 {
-    const auto trimmed = text.trim();
-    if (trimmed.isEmpty() || ! trimmed.containsOnly ("0123456789.-+eE"))
+    const auto parsed = parsePlainNumber (text.trim());
+    if (! parsed.has_value())
         return juce::Result::fail ("\"" + text + "\" is not a number");
-    result = trimmed.getDoubleValue();
+    result = *parsed;
     if (result < lowest || result > highest)
         return juce::Result::fail (text + " is outside " + juce::String (lowest) + " to " + juce::String (highest));
     return juce::Result::ok();

@@ -1,4 +1,7 @@
 #include "HostedPlugin.h"
+#include "PlainNumber.h"
+
+#include <cmath>
 
 namespace
 {
@@ -7,11 +10,6 @@ juce::String idOf (const juce::AudioProcessorParameter& parameter)
     if (const auto* hosted = dynamic_cast<const juce::HostedAudioProcessorParameter*> (&parameter))
         return hosted->getParameterID();
     return {};
-}
-
-bool isPlainNumber (const juce::String& text)
-{
-    return text.isNotEmpty() && text.containsOnly ("0123456789.-+eE") && text.containsAnyOf ("0123456789");
 }
 
 // A stepped parameter's value from its step index, a continuous one's from a
@@ -23,16 +21,16 @@ juce::Result normalisedFromText (const juce::AudioProcessorParameter& parameter,
     if (parameter.isDiscrete() && text.containsOnly ("0123456789") && text.isNotEmpty())
     {
         const auto steps = parameter.getNumSteps();
-        const auto index = text.getIntValue();
-        if (index >= steps)
+        const auto index = parseIndex (text, steps);
+        if (! index.has_value())
             return juce::Result::fail (name + " has steps 0 to " + juce::String (steps - 1));
-        normalised = (float) index / (float) (steps - 1);
+        normalised = (float) *index / (float) (steps - 1);
         return juce::Result::ok();
     }
 
-    if (! parameter.isDiscrete() && isPlainNumber (text))
+    if (const auto number = parsePlainNumber (text); number.has_value() && ! parameter.isDiscrete())
     {
-        const auto value = text.getDoubleValue();
+        const auto value = *number;
         const auto lowest = parameter.getText (0.0f, 128).getDoubleValue();
         const auto highest = parameter.getText (1.0f, 128).getDoubleValue();
         if (value < juce::jmin (lowest, highest) || value > juce::jmax (lowest, highest))
@@ -130,20 +128,23 @@ juce::Result HostedPlugin::setParameter (const juce::String& key, const juce::St
         return juce::Result::fail ("no parameter \"" + key + "\"");
 
     float normalised = 0.0f;
-    const auto result = normalisedFromText (*parameter, value.trim(), normalised);
-    if (result.wasOk())
-        parameter->setValueNotifyingHost (normalised);
-    return result;
+    if (auto result = normalisedFromText (*parameter, value.trim(), normalised); result.failed())
+        return result;
+    // The parameter's own text parser reads words such as "nan" as numbers.
+    if (! std::isfinite (normalised) || normalised < 0.0f || normalised > 1.0f)
+        return juce::Result::fail ("\"" + value + "\" is not a value of " + parameter->getName (128));
+    parameter->setValueNotifyingHost (normalised);
+    return juce::Result::ok();
 }
 
 juce::Result HostedPlugin::selectProgram (const juce::String& indexOrName)
 {
     const auto names = listPrograms();
     auto index = names.indexOf (indexOrName, true);
-    if (index < 0 && indexOrName.containsOnly ("0123456789") && indexOrName.isNotEmpty())
-        index = indexOrName.getIntValue();
+    if (index < 0)
+        index = parseIndex (indexOrName, names.size()).value_or (-1);
 
-    if (index < 0 || index >= names.size())
+    if (index < 0)
         return juce::Result::fail ("no program \"" + indexOrName + "\" (the plug-in has " + juce::String (names.size()) + ")");
 
     plugin->setCurrentProgram (index);

@@ -7,7 +7,6 @@
 
 #include <cmath>
 #include <iostream>
-#include <limits>
 
 namespace
 {
@@ -48,10 +47,11 @@ std::optional<double> renderLength (const CommandLineOptions& options, double sa
     return std::nullopt;
 }
 
-juce::Result checkLength (double samples)
+juce::Result checkLength (double samples, int channels)
 {
-    if (samples > std::numeric_limits<int>::max())
-        return juce::Result::fail ("the render is too long for one buffer");
+    if (samples * channels > (double) maxAudioSamples)
+        return juce::Result::fail ("the render would hold " + juce::String ((juce::int64) (samples * channels)) + " samples; the most is "
+                                   + juce::String (maxAudioSamples) + " over all channels");
     return juce::Result::ok();
 }
 
@@ -83,7 +83,7 @@ juce::Result prepareInput (CommandLineOptions& options, juce::AudioBuffer<float>
     if (options.inFile.isEmpty())
     {
         const auto length = *renderLength (options, render.sampleRate, defaultBars);
-        if (auto fits = checkLength (length); fits.failed())
+        if (auto fits = checkLength (length, render.channels); fits.failed())
             return fits;
         audio = makeHardKickLoop (render.sampleRate, render.channels, render.transport.bpm, (int) length);
         return juce::Result::ok();
@@ -105,7 +105,7 @@ juce::Result prepareInput (CommandLineOptions& options, juce::AudioBuffer<float>
 
     if (const auto length = renderLength (options, render.sampleRate, std::nullopt))
     {
-        if (auto fits = checkLength (*length); fits.failed())
+        if (auto fits = checkLength (*length, render.channels); fits.failed())
             return fits;
         audio.setSize (render.channels, (int) *length, true, true);
     }
@@ -162,9 +162,30 @@ int renderToFile (HostedPlugin& host, CommandLineOptions& options)
         return exitFailure;
     }
 
-    const auto stats = measureAudio (audio);
+    auto stats = measureAudio (audio);
+    juce::String clipping;
+    if (encoding == WavEncoding::pcm24)
+    {
+        // PCM stores full scale at most, so the levels come from the file; the
+        // counts of what it could not hold come from the render.
+        const auto rendered = stats;
+        audio.setSize (0, 0);
+        AudioFileContents stored;
+        if (auto read = readAudioFile (out, stored); read.failed())
+        {
+            std::cerr << read.getErrorMessage() << '\n';
+            return exitFailure;
+        }
+        stats = measureAudio (stored.audio);
+        stats.nonFinite = rendered.nonFinite;
+        clipping = ", clipped " + juce::String (rendered.clipped);
+        if (rendered.clipped > 0)
+            std::cerr << "warning: " << rendered.clipped << " samples went past 0 dBFS and were clipped in the 24-bit file"
+                      << " (--float keeps them)\n";
+    }
+
     std::cout << out.getFullPathName() << ": " << juce::String (seconds, 2) << " s, " << render.sampleRate << " Hz, "
-              << render.channels << " ch; " << describe (stats) << '\n';
+              << render.channels << " ch; " << describe (stats) << clipping << '\n';
     return stats.nonFinite > 0 ? exitNonFinite : 0;
 }
 
