@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 // One block's host timing, built afresh at the start of every block.
 struct HostFrame
@@ -24,3 +25,11 @@ struct HostFrame
     bool timeValid = false;
     bool jumped = false;
 };
+
+// A host sample time moved on by a block or chunk; hosts can send any value,
+// so the sum saturates instead of overflowing.
+inline int64_t addSamples (int64_t time, int numSamples) noexcept
+{
+    return time > std::numeric_limits<int64_t>::max() - numSamples ? std::numeric_limits<int64_t>::max()
+                                                                   : time + numSamples;
+}

@@ -17,12 +17,6 @@ int64_t floorToInt64 (double value)
     return (int64_t) std::floor (juce::jlimit (-limit, limit, value));
 }
 
-int64_t addSamples (int64_t time, int numSamples)
-{
-    return time > std::numeric_limits<int64_t>::max() - numSamples ? std::numeric_limits<int64_t>::max()
-                                                                   : time + numSamples;
-}
-
 double sampleDistance (int64_t a, int64_t b) { return std::abs ((double) a - (double) b); }
 } // namespace
 

@@ -71,6 +71,10 @@ struct SavedFillSettings
     bool customPattern = false;
 };
 
+// The parameter tree's own names for a parameter's child.
+inline const juce::Identifier paramIdKey { "id" };
+inline const juce::Identifier paramValueKey { "value" };
+
 // prefix followed by the 1-based step as two digits: "buildBeat4Step05".
 juce::Identifier stepKey (const char* prefix, int step);
 

@@ -23,8 +23,6 @@ int clampProgram (int index, int programCount) { return juce::jlimit (0, std::ma
 const juce::Identifier versionKey { "stateVersion" };
 const juce::Identifier presetKey { "preset" };
 const juce::Identifier programIdKey { "programId" };
-const juce::Identifier idKey { "id" };
-const juce::Identifier valueKey { "value" };
 } // namespace
 
 int savedStateVersion (const juce::ValueTree& saved)
@@ -64,9 +62,9 @@ bool readLegacyValue (const juce::ValueTree& saved, const juce::String& id, floa
 
     for (const auto& child : saved)
     {
-        if (child[idKey].toString() == id)
+        if (child[paramIdKey].toString() == id)
         {
-            value = child.hasProperty (valueKey) ? narrow (child[valueKey]) : 0.0f;
+            value = child.hasProperty (paramValueKey) ? narrow (child[paramValueKey]) : 0.0f;
             return true;
         }
     }

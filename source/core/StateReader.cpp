@@ -6,8 +6,6 @@
 
 namespace
 {
-const juce::Identifier idKey { "id" };
-const juce::Identifier valueKey { "value" };
 
 // The tree to install: the block's tree with every parameter's child holding
 // the value the parameter is restored to, so the host, the engines' raw
@@ -35,14 +33,14 @@ juce::ValueTree withRestoredParameterValues (GrimvaneProcessor& processor, const
         bool present = false;
         for (auto child : installed)
         {
-            if (child[idKey].toString() == ranged->paramID)
+            if (child[paramIdKey].toString() == ranged->paramID)
             {
-                child.setProperty (valueKey, restored, nullptr);
+                child.setProperty (paramValueKey, restored, nullptr);
                 present = true;
             }
         }
         if (! present)
-            installed.appendChild (juce::ValueTree ("PARAM", { { idKey, ranged->paramID }, { valueKey, restored } }), nullptr);
+            installed.appendChild (juce::ValueTree ("PARAM", { { paramIdKey, ranged->paramID }, { paramValueKey, restored } }), nullptr);
     }
     return installed;
 }

@@ -12,7 +12,7 @@ public:
     // The number of steps of a ramp lasting `milliseconds`, floored.
     static int stepsFor (double milliseconds, double sampleRate) noexcept
     {
-        return (int) std::floor (milliseconds * sampleRate / 1000.0);
+        return (int) std::clamp (std::floor (milliseconds * sampleRate / 1000.0), 0.0, 1.0e9);
     }
 
     void setLength (int steps) noexcept { length = steps; }
@@ -67,7 +67,6 @@ public:
     }
 
     float getCurrentValue() const noexcept { return current; }
-    float getTargetValue() const noexcept { return target; }
     int getStepsLeft() const noexcept { return stepsLeft; }
 
 private:

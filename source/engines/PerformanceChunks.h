@@ -21,6 +21,6 @@ inline HostFrame chunkFrameAt (const HostFrame& frame, int start)
 {
     HostFrame chunkFrame = frame;
     chunkFrame.ppqPosition += start / frame.samplesPerBeat;
-    chunkFrame.timeInSamples += start;
+    chunkFrame.timeInSamples = addSamples (frame.timeInSamples, start);
     return chunkFrame;
 }
