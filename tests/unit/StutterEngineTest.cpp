@@ -452,6 +452,38 @@ TEST (StutterEngine, IdleNaNInputIsRecordedAsSilenceAndNeverPlayed)
     EXPECT_TRUE (p.stutterCapture.stutterActive);
 }
 
+TEST (StutterEngine, AHostFarIntoTheSongPlaysEveryPatternThroughProcessBlock)
+{
+    ProcessorHarness harness;
+    auto& p = harness.processor;
+    const int first = appendCutPrograms (p);
+    harness.setParameter ("intensity", 100.0f);
+    juce::AudioBuffer<float> block (2, 512);
+
+    for (int program = first; program < p.getNumPrograms(); ++program)
+    {
+        p.setCurrentProgram (program);
+        // Far into the song, yet near enough that a block still moves a
+        // double-precision position; the bar start soon stops fitting.
+        harness.ppq = 1.0e12;
+        harness.setTransport (true);
+        harness.head.info.setPpqPositionOfLastBarStart (1.0e12);
+        harness.head.info.setBarCount (std::numeric_limits<int64_t>::max());
+
+        int performing = 0;
+        for (int b = 0; b < 400; ++b)
+        {
+            signals::sine (block, 250.0, 0.5f, rate, b * 512);
+            harness.process (block);
+            performing += p.stutterCapture.stutterActive ? 1 : 0;
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 512; ++i)
+                    ASSERT_TRUE (std::isfinite (block.getSample (c, i))) << program;
+        }
+        EXPECT_GT (performing, 100) << program;
+    }
+}
+
 // Through processPerformance and through processBlock, each 16th of a beat
 // replays the same stretch of the window while the track moves on.
 TEST (StutterEngine, ConsecutiveSixteenthsReplayTheSameMaterial)
