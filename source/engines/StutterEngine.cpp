@@ -40,6 +40,49 @@ struct StutterCall
     float drive, mix, amount, dry, levelScale;
     int declick;
 };
+
+// Where one sample of a slice reads the window, in window samples.
+struct SliceRead
+{
+    double length, position, source, tail, edge, phase, duty;
+};
+
+SliceRead sliceReadFor (const StutterStep& step, int windowLength, int sliceLength, const StutterCall& call)
+{
+    const int W = windowLength;
+    const int eighth = W / 8 < 2 ? 1 : W / 8;
+    const int offset = juce::jlimit (0, std::max (W - sliceLength, 0), step.offsetFactor * eighth);
+
+    SliceRead r;
+    r.length = sliceLength;
+    r.phase = step.phase;
+    r.position = step.phase * r.length;
+    r.source = positiveMod (offset + (step.reverse ? r.length - 1.0 - r.position : r.position), W);
+    r.edge = call.declick <= 0 ? 1.0 : (double) std::min (sliceLength / 4, call.declick);
+    r.tail = positiveMod (r.length + offset - r.edge + r.position, W);
+    r.duty = std::clamp ((double) (step.duty * call.levelScale), 0.12, 1.0);
+    return r;
+}
+
+// The slice's sample: silent past its duty cycle, blended in from the slice's
+// tail over the first edge samples so that a repeat joins smoothly, and
+// faded out over the last edge samples of the duty cycle.
+float sliceSample (const StutterCapture& state, int channel, const SliceRead& r)
+{
+    if (! (r.phase < r.duty) || ! state.windowValid || state.windowLength < 2)
+        return 0.0f;
+
+    float v = state.windowSample (channel, r.source);
+    if (r.phase < r.edge / r.length)
+    {
+        const float t = state.windowSample (channel, r.tail);
+        v = t + (v - t) * (float) (r.position / r.edge);
+    }
+    const double left = (r.duty - r.phase) * r.length;
+    if (left < r.edge)
+        v *= (float) std::clamp (left / r.edge, 0.0, 1.0);
+    return v;
+}
 } // namespace
 
 void GrimvaneProcessor::processStutter (juce::AudioBuffer<float>& buffer, const StutterPreset& preset, float intensity,
@@ -125,8 +168,6 @@ void GrimvaneProcessor::processStutter (juce::AudioBuffer<float>& buffer, const 
             state.windowEventId = step.windowEvent;
         }
 
-        const int W = std::max (state.windowLength, 1);
-        const int sliceLength = roundedLength (samplesPerBeat * step.sliceBeats, shortestSlice, W);
         if (! state.sliceLatched)
         {
             state.sliceLatched = true;
@@ -148,18 +189,9 @@ void GrimvaneProcessor::processStutter (juce::AudioBuffer<float>& buffer, const 
         }
         else
         {
-            const int eighth = W / 8 < 2 ? 1 : W / 8;
-            const int offset = juce::jlimit (0, std::max (W - sliceLength, 0), step.offsetFactor * eighth);
-            const double Ls = sliceLength;
-            const double p = step.phase * Ls;
-            const double read = step.reverse ? Ls - 1.0 - p : p;
-            const double source = positiveMod (offset + read, W);
-            const double edge = call.declick <= 0 ? 1.0 : (double) std::min (sliceLength / 4, call.declick);
-            const double tail = positiveMod (Ls + offset - edge + p, W);
-            const double duty = std::clamp ((double) (step.duty * call.levelScale), 0.12, 1.0);
-            const double N = step.phase;
-            const bool playing = N < duty;
-            const bool usable = state.windowValid && state.windowLength >= 2;
+            const int W = std::max (state.windowLength, 1);
+            const int sliceLength = roundedLength (samplesPerBeat * step.sliceBeats, shortestSlice, W);
+            const auto read = sliceReadFor (step, W, sliceLength, call);
             const float accent = 1.0f - preset.accentDepth * call.drive * (1.0f - step.accent);
             const float fade = state.fadeLeft > 0
                                    ? (float) std::clamp (1.0 - (double) state.fadeLeft / state.fadeLength, 0.0, 1.0)
@@ -167,19 +199,7 @@ void GrimvaneProcessor::processStutter (juce::AudioBuffer<float>& buffer, const 
 
             for (int c = 0; c < channels; ++c)
             {
-                float v = 0.0f;
-                if (playing && usable)
-                {
-                    v = state.windowSample (c, source);
-                    if (N < edge / Ls)
-                    {
-                        const float t = state.windowSample (c, tail);
-                        v = t + (v - t) * (float) (p / edge);
-                    }
-                    if ((duty - N) * Ls < edge)
-                        v *= (float) std::clamp ((duty - N) * Ls / edge, 0.0, 1.0);
-                }
-                v *= accent;
+                float v = sliceSample (state, c, read) * accent;
                 if (state.fadeLeft > 0)
                     v = state.fadeFrom[(size_t) c] + (v - state.fadeFrom[(size_t) c]) * fade;
 
