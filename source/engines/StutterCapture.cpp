@@ -16,7 +16,9 @@ float recordable (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
 
 void StutterCapture::prepareRing (double sampleRate)
 {
-    const int length = (int) std::min (std::ceil (ringSeconds * sampleRate), longestRing);
+    // A rate that is no number leaves the ring empty: nothing records, nothing arms.
+    const double samples = std::ceil (ringSeconds * sampleRate);
+    const int length = samples > 0.0 ? (int) std::min (samples, longestRing) : 0;
     if (captureRing.getNumChannels() != 2 || captureRing.getNumSamples() != length)
         captureRing.setSize (2, length);
 }
