@@ -170,6 +170,25 @@ INSTANTIATE_TEST_SUITE_P (
         ReplayCase { "final_duck_mutes", 11, 7.95, Heard::silence }),
     [] (const auto& info) { return std::string (info.param.what); });
 
+// Over its first 2 ms (the declick at full pressure) a slice blends in from
+// its own tail, so each repeat joins the end of the one before.
+TEST (StutterEngine, ASliceStartsFromItsOwnTail)
+{
+    StutterRig rig;
+    rig.harness.setParameter ("buildPressure", 100.0f);
+    const auto preset = readBackPreset (rig.processor.stutterPresets[0]);
+    const double edge = 96.0, slice = 6000.0, windowStart = (5.0 - startBeat) * beatSamples - 24000.0;
+    rig.runTo (5.01, preset);
+
+    for (const double p : { 24.0, 48.0, 72.0 })
+    {
+        const double head = windowStart + p;
+        const double tail = windowStart + slice - edge + p;
+        const double blended = tail + (head - tail) * p / edge;
+        EXPECT_NEAR (rig.left[StutterRig::indexAt (5.0) + (size_t) p], blended, 1.5) << p;
+    }
+}
+
 TEST (StutterEngine, FinalMachineDucksTheTrackToOneMinusMixTimesDrive)
 {
     StutterRig rig;
