@@ -1,4 +1,5 @@
 #include "core/PluginProcessor.h"
+#include "engines/InputBound.h"
 #include "engines/PerformanceChunks.h"
 
 namespace
@@ -9,16 +10,16 @@ constexpr float negligible = 1.0e-4f;
 
 float smoothstep (float t) { return t * t * (3.0f - 2.0f * t); }
 
-// Non-finite input would pass the activity crossfade unchanged and settle in
-// the filters' and delays' state, so it is silenced where it enters.
-void replaceNonFinite (juce::AudioBuffer<float>& chunk)
+// Non-finite or absurd input would pass the activity crossfade unchanged and
+// settle in the filters', delays' and reverb's state, so it is bounded where
+// it enters.
+void boundInput (juce::AudioBuffer<float>& chunk)
 {
     for (int c = 0; c < chunk.getNumChannels(); ++c)
     {
         float* data = chunk.getWritePointer (c);
         for (int i = 0; i < chunk.getNumSamples(); ++i)
-            if (! std::isfinite (data[i]))
-                data[i] = 0.0f;
+            data[i] = boundedInput (data[i]);
     }
 }
 
@@ -59,7 +60,7 @@ void GrimvaneProcessor::processPerformance (juce::AudioBuffer<float>& buffer, co
             return;
         }
 
-        replaceNonFinite (chunk);
+        boundInput (chunk);
         DryChunk dry;
         copyDry (chunk, dry);
 
