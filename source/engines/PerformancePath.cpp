@@ -73,7 +73,9 @@ void GrimvaneProcessor::processPerformance (juce::AudioBuffer<float>& buffer, co
         if (stutter)
             applyPreDropVoid (chunk, chunkIntensity);
 
-        // Engaging and disengaging crossfade against the untouched input.
+        // Engaging and disengaging crossfade against the untouched input; the
+        // form is exact at both ends, so a fully engaged engine's limited
+        // output is not nudged past the ceiling by a loud input.
         for (int i = 0; i < length; ++i)
         {
             const float a = performanceActiveRamp.getNextValue();
@@ -81,7 +83,7 @@ void GrimvaneProcessor::processPerformance (juce::AudioBuffer<float>& buffer, co
             {
                 float* data = chunk.getWritePointer (c);
                 const float x = dry[(size_t) c][(size_t) i];
-                data[i] = a == 0.0f ? x : x + (data[i] - x) * a;
+                data[i] = a == 0.0f ? x : x * (1.0f - a) + data[i] * a;
             }
         }
 
