@@ -1,4 +1,4 @@
-#include "support/AudioThreadGuard.h"
+#include "support/AudioThreadTest.h"
 #include "support/ProcessorHarness.h"
 #include "support/TestSignals.h"
 
@@ -24,21 +24,6 @@ struct alignas (64) Aligned
 };
 Aligned* volatile escapedBlock = nullptr;
 void* volatile escapedBytes = nullptr;
-
-// Fails the test when anything inside an audio section allocated, freed or locked.
-struct AudioThreadTest : ::testing::Test
-{
-    void SetUp() override { guard::clearCounts(); }
-
-    void TearDown() override
-    {
-        const auto c = guard::counts();
-        EXPECT_EQ (c.allocations, 0) << "allocations on the audio thread";
-        EXPECT_EQ (c.frees, 0) << "frees on the audio thread";
-        EXPECT_EQ (c.locks, 0) << "locks on the audio thread";
-        EXPECT_EQ (c.sleeps, 0) << "sleeps on the audio thread";
-    }
-};
 
 struct Primitive
 {
