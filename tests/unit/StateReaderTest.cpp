@@ -24,21 +24,27 @@ void expectConsistent (GrimvaneProcessor& processor, const juce::String& id, flo
     EXPECT_FLOAT_EQ (savedParameterValue (processor, id), expected) << id;
 }
 
-TEST (StateReader, RootPropertyNamedLikeAParameterWinsEverywhere)
+// The "intensity" a block loads with holds on the next save and reload, and
+// an edit made after that survives the following save and reload.
+void expectLoadEditAndReloadAgree (const std::string& xml, float loaded, float edited)
 {
     GrimvaneProcessor processor;
-    loadState (processor, makeStateBlock (stateXml ("stateVersion=\"10\" intensity=\"33\"", paramXml ("intensity", "80"))));
-    expectConsistent (processor, "intensity", 33.0f);
+    loadState (processor, makeStateBlock (xml));
+    expectConsistent (processor, "intensity", loaded);
 
-    GrimvaneProcessor second;
-    loadState (second, saveState (processor));
-    expectConsistent (second, "intensity", 33.0f);
+    GrimvaneProcessor reloaded;
+    loadState (reloaded, saveState (processor));
+    expectConsistent (reloaded, "intensity", loaded);
 
-    // Once loaded, an edit survives the next save and reload.
-    setPlainValueNotifyingHost (second.apvts, "intensity", 80.0f);
-    GrimvaneProcessor third;
-    loadState (third, saveState (second));
-    expectConsistent (third, "intensity", 80.0f);
+    setPlainValueNotifyingHost (reloaded.apvts, "intensity", edited);
+    GrimvaneProcessor edit;
+    loadState (edit, saveState (reloaded));
+    expectConsistent (edit, "intensity", edited);
+}
+
+TEST (StateReader, RootPropertyNamedLikeAParameterWinsEverywhere)
+{
+    expectLoadEditAndReloadAgree (stateXml ("stateVersion=\"10\" intensity=\"33\"", paramXml ("intensity", "80")), 33.0f, 80.0f);
 }
 
 TEST (StateReader, ParameterChildWithoutValueIsZeroWithinItsRange)
@@ -260,18 +266,7 @@ TEST (StateReader, RepeatedKeysKeepTheirFirstCopyThroughEditSaveAndReload)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        GrimvaneProcessor processor;
-        loadState (processor, makeStateBlock (c.xml));
-        expectConsistent (processor, "intensity", 25.0f);
-
-        GrimvaneProcessor reloaded;
-        loadState (reloaded, saveState (processor));
-        expectConsistent (reloaded, "intensity", 25.0f);
-
-        setPlainValueNotifyingHost (reloaded.apvts, "intensity", 60.0f);
-        GrimvaneProcessor edited;
-        loadState (edited, saveState (reloaded));
-        expectConsistent (edited, "intensity", 60.0f);
+        expectLoadEditAndReloadAgree (c.xml, 25.0f, 60.0f);
     }
 
     GrimvaneProcessor processor;
