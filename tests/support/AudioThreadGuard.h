@@ -19,6 +19,14 @@ struct Counts
     int64_t sleeps = 0;
 };
 
+// AddressSanitizer owns malloc and its relatives; only operator new and
+// delete are seen under it.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool seesCAllocations = false;
+#else
+inline constexpr bool seesCAllocations = true;
+#endif
+
 Counts counts();
 void clearCounts();
 

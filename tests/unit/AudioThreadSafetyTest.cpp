@@ -30,6 +30,7 @@ struct Primitive
     const char* what;
     std::function<void()> use;
     int64_t guard::Counts::*counter;
+    bool cAllocation = false;
 };
 
 // Every primitive that the guard watches is counted inside an audio section
@@ -48,9 +49,9 @@ TEST (AudioThreadGuard, SeesEveryAllocationLockAndSleepInsideTheSection)
         { "new", [] { escaped = new int (3); delete escaped; }, &guard::Counts::allocations },
         { "delete", [] { escaped = new int (3); delete escaped; }, &guard::Counts::frees },
         { "aligned new", [] { escapedBlock = new Aligned; delete escapedBlock; }, &guard::Counts::allocations },
-        { "malloc", [] { escapedBytes = std::malloc (8); std::free (escapedBytes); }, &guard::Counts::allocations },
-        { "aligned_alloc", [] { escapedBytes = std::aligned_alloc (64, 64); std::free (escapedBytes); }, &guard::Counts::allocations },
-        { "posix_memalign", [] { void* p = nullptr; if (posix_memalign (&p, 64, 64) == 0) { escapedBytes = p; std::free (p); } }, &guard::Counts::allocations },
+        { "malloc", [] { escapedBytes = std::malloc (8); std::free (escapedBytes); }, &guard::Counts::allocations, true },
+        { "aligned_alloc", [] { escapedBytes = std::aligned_alloc (64, 64); std::free (escapedBytes); }, &guard::Counts::allocations, true },
+        { "posix_memalign", [] { void* p = nullptr; if (posix_memalign (&p, 64, 64) == 0) { escapedBytes = p; std::free (p); } }, &guard::Counts::allocations, true },
         { "mutex", [&] { const std::lock_guard<std::mutex> lock (mutex); }, &guard::Counts::locks },
         { "trylock", [&] { if (mutex.try_lock()) mutex.unlock(); }, &guard::Counts::locks },
         { "timed lock", [&] { if (timed.try_lock_for (std::chrono::milliseconds (1))) timed.unlock(); }, &guard::Counts::locks },
@@ -66,6 +67,8 @@ TEST (AudioThreadGuard, SeesEveryAllocationLockAndSleepInsideTheSection)
     };
     for (const auto& primitive : primitives)
     {
+        if (primitive.cAllocation && ! guard::seesCAllocations)
+            continue;
         guard::clearCounts();
         primitive.use();
         EXPECT_EQ (guard::counts().*primitive.counter, 0) << primitive.what << " outside";
