@@ -11,7 +11,5 @@ CC=clang-14 CXX=clang++-14 cmake -S . -B build-tsan -G Ninja -Wno-dev \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVATH_TSAN=ON >/dev/null
 cmake --build build-tsan --target KorvathThreadStress --parallel "$(nproc)"
 
-# This ThreadSanitizer cannot map its shadow memory under the kernel's full
-# address randomisation, so the run goes without it.
 export TSAN_OPTIONS=halt_on_error=1:exitcode=66:second_deadlock_stack=1
-setarch "$(uname -m)" -R build-tsan/tests/stress/KorvathThreadStress "$seconds"
+build-tsan/tests/stress/KorvathThreadStress "$seconds"

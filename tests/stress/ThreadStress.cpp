@@ -103,7 +103,7 @@ private:
         {
             case 0:
                 if (editor == nullptr)
-                    editor.reset (processor.createEditorAndMakeActive());
+                    editor.reset (processor.createEditorIfNeeded());
                 else
                     closeEditor();
                 break;
