@@ -1,12 +1,19 @@
 #!/usr/bin/env bash
 # Fuzzes the saved-state reader: builds the fuzz target with clang, libFuzzer,
 # AddressSanitizer and UndefinedBehaviorSanitizer in build-fuzz, writes a seed
-# corpus of valid blocks and runs for a bounded time. Exits non-zero on a
-# crash, a sanitizer report or a broken invariant.
+# corpus of valid blocks and runs for a bounded time, or for a count of inputs
+# in the long mode. Exits non-zero on a crash, a sanitizer report or a broken
+# state promise (a refused block that changed something, an accepted one that
+# does not survive save and reload).
 #   scripts/fuzz.sh [seconds, default 60]
+#   scripts/fuzz.sh --long [inputs, default 1000000]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds=${1:-60}
+if [ "${1:-}" = "--long" ]; then
+  limit=(-runs="${2:-1000000}")
+else
+  limit=(-max_total_time="${1:-60}")
+fi
 
 CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja -Wno-dev \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVATH_FUZZ=ON >/dev/null
@@ -19,5 +26,5 @@ build-fuzz/tests/fuzz/KorvathStateSeeds "$corpus"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-build-fuzz/tests/fuzz/KorvathStateFuzzer -max_total_time="$seconds" -max_len=65536 -timeout=20 \
+build-fuzz/tests/fuzz/KorvathStateFuzzer "${limit[@]}" -max_len=65536 -timeout=20 \
   -artifact_prefix=build-fuzz/ -print_final_stats=1 "$corpus"

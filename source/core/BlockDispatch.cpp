@@ -22,7 +22,7 @@ void GrimvaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     juce::ScopedNoDenormals noDenormals;
 
     const int n = buffer.getNumSamples();
-    if (n <= 0 || buffer.getNumChannels() <= 0)
+    if (n <= 0 || buffer.getNumChannels() <= 0 || ! prepared.load (std::memory_order_relaxed))
         return;
 
     const int p = clampedProgram();

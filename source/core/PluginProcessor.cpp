@@ -100,8 +100,18 @@ int GrimvaneProcessor::clampedProgram() const noexcept
 
 void GrimvaneProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
+    // Without a usable rate nothing can be sized; the audio passes through
+    // until a host announces one.
+    if (! std::isfinite (sampleRate))
+    {
+        prepared.store (false);
+        return;
+    }
+
     const double sr = std::max (sampleRate, 1.0);
-    const int maxBlock = std::max (maximumExpectedSamplesPerBlock, 1);
+    // Larger blocks run whole through the 16-sample chunks, so nothing needs
+    // buffers longer than this, whatever a host announces.
+    const int maxBlock = juce::jlimit (1, maxPreparedBlockSize, maximumExpectedSamplesPerBlock);
     currentSampleRate = sr;
 
     transitionFxEngine.prepare (sr, maxBlock);
@@ -128,6 +138,7 @@ void GrimvaneProcessor::prepareToPlay (double sampleRate, int maximumExpectedSam
     prepareRamp (stutterCapture.stutterMixRamp, 5.0, juce::jlimit (0.0f, 1.0f, stutterMixParam->load (relaxed) / 100.0f));
 
     resetAllEnginesFull();
+    prepared.store (true);
 }
 
 void GrimvaneProcessor::releaseResources() { resetAllEnginesFull(); }

@@ -156,6 +156,10 @@ public:
     std::atomic<bool> hostPositionValid { false };
 
     double currentSampleRate = 44100.0;
+    // The buffers are sized: false until the first usable `prepareToPlay`,
+    // and the audio passes through untouched while it is false.
+    std::atomic<bool> prepared { false };
+    static constexpr int maxPreparedBlockSize = 65536;
 
     // Block-to-block tracking, audio thread only.
     double nextBlockPpq = 0.0;

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -89,6 +92,83 @@ MarkupScan scanMarkup (const char* text, size_t length)
     scan.complete = sawElement && depth == 0 && ! cutOff;
     return scan;
 }
+
+// Well-formed UTF-8 as the standard defines it: JUCE's own check lets overlong
+// forms pass (C0 AD for a hyphen), which its parser then decodes differently
+// on each save and load.
+bool isWellFormedUtf8 (const char* text, size_t length)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*> (text);
+    for (size_t i = 0; i < length;)
+    {
+        const unsigned lead = bytes[i];
+        if (lead < 0x80)
+        {
+            ++i;
+            continue;
+        }
+
+        size_t extra = 0;
+        unsigned lowest = 0x80, highest = 0xbf; // allowed range of the second byte
+        if (lead >= 0xc2 && lead <= 0xdf)
+            extra = 1;
+        else if (lead >= 0xe0 && lead <= 0xef)
+        {
+            extra = 2;
+            lowest = lead == 0xe0 ? 0xa0 : 0x80;
+        }
+        else if (lead >= 0xf0 && lead <= 0xf4)
+        {
+            extra = 3;
+            lowest = lead == 0xf0 ? 0x90 : 0x80;
+            highest = lead == 0xf4 ? 0x8f : 0xbf;
+        }
+        else
+            return false;
+
+        if (length - i <= extra || bytes[i + 1] < lowest || bytes[i + 1] > highest)
+            return false;
+        for (size_t k = 2; k <= extra; ++k)
+            if ((bytes[i + k] & 0xc0) != 0x80)
+                return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
+// The reader takes the first copy of a repeated attribute, the value tree the
+// last; the parameter tree binds the last child of an id, the reader the
+// first. Keeping only the first copy of each makes load, save and reload agree.
+void keepFirstAttributes (juce::XmlElement& element)
+{
+    const int count = element.getNumAttributes();
+    std::set<juce::String> names;
+    std::vector<std::pair<juce::String, juce::String>> firsts;
+    for (int i = 0; i < count; ++i)
+        if (names.insert (element.getAttributeName (i)).second)
+            firsts.emplace_back (element.getAttributeName (i), element.getAttributeValue (i));
+    if ((int) firsts.size() == count)
+        return;
+
+    element.removeAllAttributes();
+    for (const auto& [name, value] : firsts)
+        element.setAttribute (name, value);
+}
+
+void keepFirstKeys (juce::XmlElement& root)
+{
+    keepFirstAttributes (root);
+
+    std::set<juce::String> ids;
+    for (auto* child = root.getFirstChildElement(); child != nullptr;)
+    {
+        auto* next = child->getNextElement();
+        keepFirstAttributes (*child);
+        if (child->hasAttribute ("id") && ! ids.insert (child->getStringAttribute ("id")).second)
+            root.removeChildElement (child, true);
+        child = next;
+    }
+}
 } // namespace
 
 std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInBytes, const juce::String& stateType)
@@ -109,7 +189,7 @@ std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInB
     const auto length = (size_t) (std::find (text, text + available, '\0') - text);
     // The XML parser steps over malformed UTF-8 sequences without looking at
     // the bytes it skips, which can carry it past the end of the text.
-    if (! juce::CharPointer_UTF8::isValidString (text, (int) length))
+    if (! isWellFormedUtf8 (text, length))
         return {};
 
     const auto scan = scanMarkup (text, length);
@@ -119,5 +199,6 @@ std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInB
     auto document = juce::parseXML (juce::String (juce::CharPointer_UTF8 (text), juce::CharPointer_UTF8 (text + length)));
     if (document == nullptr || document->getTagName().compareIgnoreCase (stateType) != 0)
         return {};
+    keepFirstKeys (*document);
     return document;
 }

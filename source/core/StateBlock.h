@@ -17,5 +17,7 @@ inline constexpr int maxStateNesting = 64;
 // The block's document element, or null when the block is too short, has
 // another magic, a length word of 0 or less, text that is not UTF-8 or not
 // XML, is cut off before its document element closes or nests too deep, or
-// has a document element whose tag is not stateType (ignoring case).
+// has a document element whose tag is not stateType (ignoring case). Of a
+// repeated attribute, and of root children that repeat an "id", only the
+// first copy is kept.
 std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInBytes, const juce::String& stateType);

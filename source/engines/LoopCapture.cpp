@@ -1,4 +1,5 @@
 #include "core/PluginProcessor.h"
+#include "engines/InputBound.h"
 #include "engines/LoopSlice.h"
 #include "engines/RingIndex.h"
 
@@ -7,7 +8,7 @@
 namespace
 {
 // Appends a buffer to the history ring; a mono buffer fills both ring
-// channels, and non-finite samples are stored as silence.
+// channels, and samples are stored as the engines take them.
 void recordHistory (TransitionFxEngine& engine, const juce::AudioBuffer<float>& buffer)
 {
     auto& history = engine.fxLoopHistory;
@@ -30,7 +31,7 @@ void recordHistory (TransitionFxEngine& engine, const juce::AudioBuffer<float>& 
         int write = engine.historyWrite;
         for (int i = 0; i < n; ++i)
         {
-            ring[write] = std::isfinite (in[i]) ? in[i] : 0.0f;
+            ring[write] = boundedInput (in[i]);
             write = write + 1 < length ? write + 1 : 0;
         }
     }

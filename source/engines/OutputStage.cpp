@@ -69,7 +69,9 @@ void GrimvaneProcessor::applyRampedOutputStage (juce::AudioBuffer<float>& buffer
         else
             stage.limiterGain = std::min (release * stage.limiterGain + (1.0f - release) * reduction, 1.0f);
 
-        const float applied = 1.0f + (stage.limiterGain - 1.0f) * blend;
+        // Exact at full blend: 1 + (g - 1) would round a deep reduction
+        // enough to pass the ceiling.
+        const float applied = stage.limiterGain * blend + (1.0f - blend);
         for (int c = 0; c < channels; ++c)
             data[c][i] *= applied;
     }

@@ -1,4 +1,5 @@
 #include "core/PluginProcessor.h"
+#include "engines/InputBound.h"
 #include "engines/PerformanceChunks.h"
 
 namespace
@@ -9,16 +10,16 @@ constexpr float negligible = 1.0e-4f;
 
 float smoothstep (float t) { return t * t * (3.0f - 2.0f * t); }
 
-// Non-finite input would pass the activity crossfade unchanged and settle in
-// the filters' and delays' state, so it is silenced where it enters.
-void replaceNonFinite (juce::AudioBuffer<float>& chunk)
+// Non-finite or absurd input would pass the activity crossfade unchanged and
+// settle in the filters', delays' and reverb's state, so it is bounded where
+// it enters.
+void boundInput (juce::AudioBuffer<float>& chunk)
 {
     for (int c = 0; c < chunk.getNumChannels(); ++c)
     {
         float* data = chunk.getWritePointer (c);
         for (int i = 0; i < chunk.getNumSamples(); ++i)
-            if (! std::isfinite (data[i]))
-                data[i] = 0.0f;
+            data[i] = boundedInput (data[i]);
     }
 }
 
@@ -59,7 +60,7 @@ void GrimvaneProcessor::processPerformance (juce::AudioBuffer<float>& buffer, co
             return;
         }
 
-        replaceNonFinite (chunk);
+        boundInput (chunk);
         DryChunk dry;
         copyDry (chunk, dry);
 
@@ -72,7 +73,9 @@ void GrimvaneProcessor::processPerformance (juce::AudioBuffer<float>& buffer, co
         if (stutter)
             applyPreDropVoid (chunk, chunkIntensity);
 
-        // Engaging and disengaging crossfade against the untouched input.
+        // Engaging and disengaging crossfade against the untouched input; the
+        // form is exact at both ends, so a fully engaged engine's limited
+        // output is not nudged past the ceiling by a loud input.
         for (int i = 0; i < length; ++i)
         {
             const float a = performanceActiveRamp.getNextValue();
@@ -80,7 +83,7 @@ void GrimvaneProcessor::processPerformance (juce::AudioBuffer<float>& buffer, co
             {
                 float* data = chunk.getWritePointer (c);
                 const float x = dry[(size_t) c][(size_t) i];
-                data[i] = a == 0.0f ? x : x + (data[i] - x) * a;
+                data[i] = a == 0.0f ? x : x * (1.0f - a) + data[i] * a;
             }
         }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engines/InputBound.h"
 #include "engines/LinearRamp.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -62,8 +63,9 @@ public:
 
         for (int c = 0; c < channels; ++c)
         {
-            const float offset = buffer.getSample (c, n - 1) - lastInput[(size_t) c];
-            lastOffset[(size_t) c] = std::isfinite (offset) ? offset : 0.0f;
+            // Bounded as the engines bound their input, so an absurd block
+            // cannot leave an absurd tail.
+            lastOffset[(size_t) c] = boundedInput (buffer.getSample (c, n - 1)) - boundedInput (lastInput[(size_t) c]);
         }
     }
 

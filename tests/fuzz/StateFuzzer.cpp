@@ -1,25 +1,24 @@
-// libFuzzer target: loads arbitrary bytes as a saved state, then saves again.
-// After every load the host's value and the engines' raw value of each
-// parameter must agree.
+// libFuzzer target: loads arbitrary bytes as a saved state and traps when the
+// reader breaks one of its promises (see StateOracle.h).
 
-#include "core/PluginProcessor.h"
+#include "support/StateOracle.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    static auto* processor = new GrimvaneProcessor();
+    static auto* loaded = new GrimvaneProcessor();
+    static auto* reloaded = new GrimvaneProcessor();
 
-    processor->setStateInformation (data, (int) std::min (size, (size_t) std::numeric_limits<int>::max()));
-
-    for (auto* parameter : processor->getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
-            if (ranged->convertFrom0to1 (ranged->getValue()) != processor->apvts.getRawParameterValue (ranged->paramID)->load())
-                __builtin_trap();
-
-    juce::MemoryBlock saved;
-    processor->getStateInformation (saved);
+    const auto broken = brokenStatePromise (*loaded, *reloaded, data,
+                                            (int) std::min (size, (size_t) std::numeric_limits<int>::max()));
+    if (! broken.empty())
+    {
+        std::fprintf (stderr, "state promise broken: %s\n", broken.c_str());
+        __builtin_trap();
+    }
     return 0;
 }

@@ -2,15 +2,19 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <new>
 #include <pthread.h>
+#include <semaphore.h>
+#include <time.h>
+#include <unistd.h>
 
 namespace
 {
 thread_local bool inAudioSection = false;
-std::atomic<int64_t> allocations { 0 }, frees { 0 }, locks { 0 };
+std::atomic<int64_t> allocations { 0 }, frees { 0 }, locks { 0 }, sleeps { 0 };
 
 void noteAllocation() noexcept
 {
@@ -30,12 +34,21 @@ void* allocate (std::size_t size) noexcept
     return std::malloc (size == 0 ? 1 : size);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+void* alignedBlock (std::size_t alignment, std::size_t size) noexcept
+{
+    void* pointer = nullptr;
+    return posix_memalign (&pointer, alignment, size) == 0 ? pointer : nullptr;
+}
+#else
+extern "C" void* __libc_memalign (std::size_t, std::size_t) noexcept;
+void* alignedBlock (std::size_t alignment, std::size_t size) noexcept { return __libc_memalign (alignment, size); }
+#endif
+
 void* allocateAligned (std::size_t size, std::align_val_t alignment) noexcept
 {
     noteAllocation();
-    const auto a = std::max ((std::size_t) alignment, sizeof (void*));
-    void* pointer = nullptr;
-    return posix_memalign (&pointer, a, size == 0 ? 1 : size) == 0 ? pointer : nullptr;
+    return alignedBlock (std::max ((std::size_t) alignment, sizeof (void*)), size == 0 ? 1 : size);
 }
 
 void release (void* pointer) noexcept
@@ -51,20 +64,30 @@ void* orThrow (void* pointer)
     return pointer;
 }
 
-using MutexLock = int (*) (pthread_mutex_t*);
-
-// Looked up on first use: other static initialisers may lock before ours run.
-std::atomic<MutexLock> realMutexLock { nullptr };
-
-MutexLock nextMutexLock() noexcept
+// The next definition of a symbol that this file replaces, looked up on first
+// use: other static initialisers may lock before ours run.
+template <typename Function>
+Function next (std::atomic<Function>& cache, const char* name) noexcept
 {
-    auto lock = realMutexLock.load (std::memory_order_acquire);
-    if (lock == nullptr)
+    auto function = cache.load (std::memory_order_acquire);
+    if (function == nullptr)
     {
-        lock = reinterpret_cast<MutexLock> (dlsym (RTLD_NEXT, "pthread_mutex_lock"));
-        realMutexLock.store (lock, std::memory_order_release);
+        function = reinterpret_cast<Function> (dlsym (RTLD_NEXT, name));
+        cache.store (function, std::memory_order_release);
     }
-    return lock;
+    return function;
+}
+
+void noteLock() noexcept
+{
+    if (inAudioSection)
+        locks.fetch_add (1, std::memory_order_relaxed);
+}
+
+void noteSleep() noexcept
+{
+    if (inAudioSection)
+        sleeps.fetch_add (1, std::memory_order_relaxed);
 }
 } // namespace
 
@@ -72,7 +95,7 @@ namespace audio_thread_guard
 {
 Counts counts()
 {
-    return { allocations.load(), frees.load(), locks.load() };
+    return { allocations.load(), frees.load(), locks.load(), sleeps.load() };
 }
 
 void clearCounts()
@@ -80,18 +103,47 @@ void clearCounts()
     allocations = 0;
     frees = 0;
     locks = 0;
+    sleeps = 0;
 }
 
 AudioSection::AudioSection() { inAudioSection = true; }
 AudioSection::~AudioSection() { inAudioSection = false; }
 } // namespace audio_thread_guard
 
-extern "C" int pthread_mutex_lock (pthread_mutex_t* mutex) noexcept
-{
-    if (inAudioSection)
-        locks.fetch_add (1, std::memory_order_relaxed);
-    return nextMutexLock() (mutex);
-}
+// Each replaced entry point counts its call and forwards to the definition it
+// hides, with the same arguments.
+#define KORVATH_COUNTED(note, result, name, parameters, arguments)                           \
+    extern "C" result name parameters noexcept                                               \
+    {                                                                                        \
+        note();                                                                              \
+        static std::atomic<result (*) parameters> real { nullptr };                          \
+        return next (real, #name) arguments;                                                 \
+    }
+
+KORVATH_COUNTED (noteLock, int, pthread_mutex_lock, (pthread_mutex_t* m), (m))
+KORVATH_COUNTED (noteLock, int, pthread_mutex_trylock, (pthread_mutex_t* m), (m))
+KORVATH_COUNTED (noteLock, int, pthread_mutex_timedlock, (pthread_mutex_t* m, const timespec* t), (m, t))
+KORVATH_COUNTED (noteLock, int, pthread_mutex_clocklock, (pthread_mutex_t* m, clockid_t c, const timespec* t), (m, c, t))
+KORVATH_COUNTED (noteLock, int, pthread_rwlock_rdlock, (pthread_rwlock_t* l), (l))
+KORVATH_COUNTED (noteLock, int, pthread_rwlock_wrlock, (pthread_rwlock_t* l), (l))
+KORVATH_COUNTED (noteLock, int, pthread_rwlock_tryrdlock, (pthread_rwlock_t* l), (l))
+KORVATH_COUNTED (noteLock, int, pthread_rwlock_trywrlock, (pthread_rwlock_t* l), (l))
+KORVATH_COUNTED (noteLock, int, pthread_rwlock_timedrdlock, (pthread_rwlock_t* l, const timespec* t), (l, t))
+KORVATH_COUNTED (noteLock, int, pthread_rwlock_timedwrlock, (pthread_rwlock_t* l, const timespec* t), (l, t))
+KORVATH_COUNTED (noteLock, int, pthread_rwlock_clockrdlock, (pthread_rwlock_t* l, clockid_t c, const timespec* t), (l, c, t))
+KORVATH_COUNTED (noteLock, int, pthread_rwlock_clockwrlock, (pthread_rwlock_t* l, clockid_t c, const timespec* t), (l, c, t))
+KORVATH_COUNTED (noteLock, int, pthread_spin_lock, (pthread_spinlock_t* l), (l))
+KORVATH_COUNTED (noteLock, int, pthread_spin_trylock, (pthread_spinlock_t* l), (l))
+KORVATH_COUNTED (noteLock, int, sem_wait, (sem_t* s), (s))
+KORVATH_COUNTED (noteLock, int, sem_trywait, (sem_t* s), (s))
+KORVATH_COUNTED (noteLock, int, sem_timedwait, (sem_t* s, const timespec* t), (s, t))
+KORVATH_COUNTED (noteLock, int, sem_clockwait, (sem_t* s, clockid_t c, const timespec* t), (s, c, t))
+KORVATH_COUNTED (noteSleep, int, nanosleep, (const timespec* t, timespec* r), (t, r))
+KORVATH_COUNTED (noteSleep, int, clock_nanosleep, (clockid_t c, int f, const timespec* t, timespec* r), (c, f, t, r))
+KORVATH_COUNTED (noteSleep, int, usleep, (useconds_t u), (u))
+KORVATH_COUNTED (noteSleep, unsigned int, sleep, (unsigned int s), (s))
+KORVATH_COUNTED (noteSleep, int, sched_yield, (), ())
+#undef KORVATH_COUNTED
 
 #if ! defined(__SANITIZE_ADDRESS__)
 // glibc's own entry points, so that C allocations on the audio thread are seen too.
@@ -122,6 +174,33 @@ extern "C" void free (void* pointer) noexcept
 {
     noteFree (pointer);
     __libc_free (pointer);
+}
+
+extern "C" void* memalign (std::size_t alignment, std::size_t size) noexcept
+{
+    noteAllocation();
+    return __libc_memalign (alignment, size);
+}
+
+extern "C" void* aligned_alloc (std::size_t alignment, std::size_t size) noexcept
+{
+    noteAllocation();
+    return __libc_memalign (alignment, size);
+}
+
+extern "C" int posix_memalign (void** pointer, std::size_t alignment, std::size_t size) noexcept
+{
+    noteAllocation();
+    if (alignment % sizeof (void*) != 0 || (alignment & (alignment - 1)) != 0)
+        return EINVAL;
+    *pointer = __libc_memalign (alignment, size);
+    return *pointer != nullptr ? 0 : ENOMEM;
+}
+
+extern "C" void* valloc (std::size_t size) noexcept
+{
+    noteAllocation();
+    return __libc_memalign ((std::size_t) sysconf (_SC_PAGESIZE), size);
 }
 #endif
 

@@ -1,51 +1,87 @@
-#include "support/AudioThreadGuard.h"
+#include "support/AudioThreadTest.h"
 #include "support/CutPrograms.h"
 #include "support/ProcessorHarness.h"
 #include "support/TestSignals.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <mutex>
+#include <semaphore.h>
+#include <shared_mutex>
+#include <thread>
+#include <unistd.h>
 
 namespace
 {
 namespace guard = audio_thread_guard;
 
-// Keeps the compiler from eliding the test's own new/delete pair.
+// Keep the compiler from eliding the test's own allocations.
 int* volatile escaped = nullptr;
-
-// Fails the test when anything inside an audio section allocated, freed or locked.
-struct AudioThreadTest : ::testing::Test
+struct alignas (64) Aligned
 {
-    void SetUp() override { guard::clearCounts(); }
+    float data[16];
+};
+Aligned* volatile escapedBlock = nullptr;
+void* volatile escapedBytes = nullptr;
 
-    void TearDown() override
-    {
-        const auto c = guard::counts();
-        EXPECT_EQ (c.allocations, 0) << "allocations on the audio thread";
-        EXPECT_EQ (c.frees, 0) << "frees on the audio thread";
-        EXPECT_EQ (c.locks, 0) << "locks on the audio thread";
-    }
+struct Primitive
+{
+    const char* what;
+    std::function<void()> use;
+    int64_t guard::Counts::*counter;
+    bool cAllocation = false;
 };
 
-TEST (AudioThreadGuard, SeesAllocationsFreesAndLocksInsideTheSection)
+// Every primitive that the guard watches is counted inside an audio section
+// and not outside of one.
+TEST (AudioThreadGuard, SeesEveryAllocationLockAndSleepInsideTheSection)
 {
-    guard::clearCounts();
     std::mutex mutex;
-    {
-        guard::AudioSection section;
-        escaped = new int (3);
-        delete escaped;
-        const std::lock_guard<std::mutex> lock (mutex);
-    }
-    escaped = new int (4);
-    delete escaped;
+    std::shared_mutex shared;
+    std::timed_mutex timed;
+    sem_t semaphore;
+    sem_init (&semaphore, 0, 100);
+    pthread_spinlock_t spin;
+    pthread_spin_init (&spin, PTHREAD_PROCESS_PRIVATE);
 
-    const auto c = guard::counts();
-    EXPECT_GE (c.allocations, 1);
-    EXPECT_GE (c.frees, 1);
-    EXPECT_EQ (c.locks, 1);
+    const Primitive primitives[] = {
+        { "new", [] { escaped = new int (3); delete escaped; }, &guard::Counts::allocations },
+        { "delete", [] { escaped = new int (3); delete escaped; }, &guard::Counts::frees },
+        { "aligned new", [] { escapedBlock = new Aligned; delete escapedBlock; }, &guard::Counts::allocations },
+        { "malloc", [] { escapedBytes = std::malloc (8); std::free (escapedBytes); }, &guard::Counts::allocations, true },
+        { "aligned_alloc", [] { escapedBytes = std::aligned_alloc (64, 64); std::free (escapedBytes); }, &guard::Counts::allocations, true },
+        { "posix_memalign", [] { void* p = nullptr; if (posix_memalign (&p, 64, 64) == 0) { escapedBytes = p; std::free (p); } }, &guard::Counts::allocations, true },
+        { "mutex", [&] { const std::lock_guard<std::mutex> lock (mutex); }, &guard::Counts::locks },
+        { "trylock", [&] { if (mutex.try_lock()) mutex.unlock(); }, &guard::Counts::locks },
+        { "timed lock", [&] { if (timed.try_lock_for (std::chrono::milliseconds (1))) timed.unlock(); }, &guard::Counts::locks },
+        { "read lock", [&] { const std::shared_lock<std::shared_mutex> lock (shared); }, &guard::Counts::locks },
+        { "write lock", [&] { const std::unique_lock<std::shared_mutex> lock (shared); }, &guard::Counts::locks },
+        { "read trylock", [&] { if (shared.try_lock_shared()) shared.unlock_shared(); }, &guard::Counts::locks },
+        { "spin lock", [&] { pthread_spin_lock (&spin); pthread_spin_unlock (&spin); }, &guard::Counts::locks },
+        { "semaphore wait", [&] { sem_wait (&semaphore); }, &guard::Counts::locks },
+        { "semaphore trywait", [&] { sem_trywait (&semaphore); }, &guard::Counts::locks },
+        { "sleep_for", [] { std::this_thread::sleep_for (std::chrono::microseconds (1)); }, &guard::Counts::sleeps },
+        { "usleep", [] { usleep (1); }, &guard::Counts::sleeps },
+        { "yield", [] { std::this_thread::yield(); }, &guard::Counts::sleeps },
+    };
+    for (const auto& primitive : primitives)
+    {
+        if (primitive.cAllocation && ! guard::seesCAllocations)
+            continue;
+        guard::clearCounts();
+        primitive.use();
+        EXPECT_EQ (guard::counts().*primitive.counter, 0) << primitive.what << " outside";
+        {
+            guard::AudioSection section;
+            primitive.use();
+        }
+        EXPECT_GE (guard::counts().*primitive.counter, 1) << primitive.what << " inside";
+    }
     guard::clearCounts();
+    sem_destroy (&semaphore);
+    pthread_spin_destroy (&spin);
 }
 
 struct SweepSettings

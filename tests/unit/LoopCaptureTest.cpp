@@ -46,14 +46,18 @@ TEST (LoopSlice, ChoiceValuesRoundToTheNearestDivision)
     EXPECT_EQ (loopDivisionIndex (-3.0f), 0);
     EXPECT_EQ (loopDivisionIndex (40.0f), 13);
 }
+// The value that says when a sample was recorded: exact in a float, and within
+// the engines' input bound for the longest slices.
+float tag (int sample) { return (float) sample / 32768.0f; }
+
 // A ramp whose every sample says when it was recorded.
 juce::AudioBuffer<float> timeRamp (int samples)
 {
     juce::AudioBuffer<float> buffer (2, samples);
     for (int i = 0; i < samples; ++i)
     {
-        buffer.setSample (0, i, (float) i);
-        buffer.setSample (1, i, -(float) i);
+        buffer.setSample (0, i, tag (i));
+        buffer.setSample (1, i, -tag (i));
     }
     return buffer;
 }
@@ -92,7 +96,7 @@ TEST_F (LoopModule, EachDivisionReplaysItsSliceAndWrapsAt150Bpm)
         bool matches = true;
         for (int i = 0; i < 3 * length && matches; ++i)
         {
-            const float expected = (float) (i < length ? i : i % length);
+            const float expected = tag (i < length ? i : i % length);
             matches = buffer.getSample (0, i) == expected && buffer.getSample (1, i) == -expected;
             EXPECT_TRUE (matches) << "choice " << choice << " sample " << i << ": " << buffer.getSample (0, i);
         }
@@ -110,21 +114,23 @@ TEST_F (LoopModule, AShorterDivisionReplaysTheEndOfTheRecording)
     fixture.harness.setParameter ("loopLength", 4.0f);
     auto second = timeRamp (9600 + 16);
     loop (second);
-    EXPECT_EQ (second.getSample (0, 0), 9600.0f);
-    EXPECT_EQ (second.getSample (0, 9599), 19199.0f);
-    EXPECT_EQ (second.getSample (0, 9600), 9600.0f);
+    EXPECT_EQ (second.getSample (0, 0), tag (9600));
+    EXPECT_EQ (second.getSample (0, 9599), tag (19199));
+    EXPECT_EQ (second.getSample (0, 9600), tag (9600));
 }
 
-TEST_F (LoopModule, NonFiniteInputIsRecordedAsSilence)
+TEST_F (LoopModule, NonFiniteInputIsRecordedAsSilenceAndAbsurdInputWithinTheBound)
 {
     fixture.harness.setParameter ("loopLength", 0.0f); // 1/32: 2400 samples
     auto buffer = timeRamp (2 * 2400);
     buffer.setSample (0, 5, std::numeric_limits<float>::quiet_NaN());
     buffer.setSample (1, 6, std::numeric_limits<float>::infinity());
+    buffer.setSample (0, 8, -1.0e30f);
     loop (buffer);
     EXPECT_EQ (buffer.getSample (0, 2400 + 5), 0.0f);
     EXPECT_EQ (buffer.getSample (1, 2400 + 6), 0.0f);
-    EXPECT_EQ (buffer.getSample (0, 2400 + 7), 7.0f);
+    EXPECT_EQ (buffer.getSample (0, 2400 + 8), -64.0f);
+    EXPECT_EQ (buffer.getSample (0, 2400 + 7), tag (7));
 }
 
 TEST_F (LoopModule, SwitchingTheLoopOffPassesLiveAndEmptiesTheHistory)
@@ -135,7 +141,7 @@ TEST_F (LoopModule, SwitchingTheLoopOffPassesLiveAndEmptiesTheHistory)
     fixture.harness.setParameter ("loopOn", 0.0f);
     auto live = timeRamp (160);
     loop (live);
-    EXPECT_EQ (live.getSample (0, 100), 100.0f);
+    EXPECT_EQ (live.getSample (0, 100), tag (100));
     EXPECT_EQ (fixture.processor.transitionFxEngine.historyFilled, 160);
 }
 
@@ -145,12 +151,12 @@ TEST_F (LoopModule, IdleCaptureFeedsTheLoopThatFollows)
     fixture.harness.setParameter ("loopLength", 0.0f);
     juce::AudioBuffer<float> idle (1, 2400);
     for (int i = 0; i < 2400; ++i)
-        idle.setSample (0, i, (float) i);
+        idle.setSample (0, i, tag (i));
     fixture.processor.captureFxLoopHistory (idle);
     auto buffer = silence (2, 32);
     loop (buffer);
-    EXPECT_EQ (buffer.getSample (0, 3), 3.0f);
-    EXPECT_EQ (buffer.getSample (1, 3), 3.0f);
+    EXPECT_EQ (buffer.getSample (0, 3), tag (3));
+    EXPECT_EQ (buffer.getSample (1, 3), tag (3));
 }
 
 } // namespace

@@ -188,6 +188,49 @@ INSTANTIATE_TEST_SUITE_P (PerformancePath, NonFiniteInput,
                           ::testing::Values (NanCase { "no_modules", false }, NanCase { "every_module", true }),
                           [] (const auto& info) { return std::string (info.param.what); });
 
+class AbsurdInput : public ::testing::TestWithParam<float> {};
+
+// One block of finite but absurd input (a broken synth ahead of the plug-in)
+// fades with the program's own tail: a few seconds later the output is that
+// of a run that never saw it, with the reverb and the limiter in use.
+TEST_P (AbsurdInput, FadesWithTheProgramsTail)
+{
+    ProcessorHarness spiked, undisturbed;
+    for (auto* harness : { &spiked, &undisturbed })
+    {
+        harness->processor.setCurrentProgram (11);
+        engageEverything (*harness);
+        harness->setParameter ("limiter", 1.0f);
+    }
+    const float level = GetParam();
+    const int blocks = 5 * 48000 / 512;
+    const auto a = render (spiked, blocks, 512, [level] (juce::AudioBuffer<float>& buffer, int block)
+    {
+        if (block == 20)
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < buffer.getNumSamples(); ++i)
+                    buffer.setSample (c, i, i % 2 == 0 ? level : -level);
+    });
+    const auto b = render (undisturbed, blocks, 512);
+
+    // From the third second on, the difference stays below -60 dB of the
+    // undisturbed output (without the bound it takes a minute at 1e30).
+    const int second = 48000;
+    for (int start = 3 * second; start + second <= a.getNumSamples(); start += second)
+    {
+        double difference = 0.0, reference = 0.0;
+        for (int c = 0; c < 2; ++c)
+            for (int i = start; i < start + second; ++i)
+            {
+                difference += juce::square ((double) a.getSample (c, i) - b.getSample (c, i));
+                reference += juce::square ((double) b.getSample (c, i));
+            }
+        EXPECT_LT (difference, reference * 1.0e-6) << "second " << start / second;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (PerformancePath, AbsurdInput, ::testing::Values (1.0e30f, 1.0e10f));
+
 struct SizeCase
 {
     const char* what;

@@ -1,6 +1,10 @@
 #include "core/PluginProcessor.h"
+#include "support/ParameterValues.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
+#include <vector>
 
 namespace
 {
@@ -98,7 +102,88 @@ INSTANTIATE_TEST_SUITE_P (ProcessorShell, PrepareSizes,
                                              PrepareCase { 44100.0, 256, 44100.0, 256, 5292, 1422225, 256 },
                                              // Chunks are 16 samples, so tiny blocks still get 16-sample sends.
                                              PrepareCase { 48000.0, 8, 48000.0, 16, 5760, 1548000, 16 },
-                                             PrepareCase { 0.0, 0, 1.0, 16, 2048, 4096, 16 }));
+                                             PrepareCase { 0.0, 0, 1.0, 16, 2048, 4096, 16 },
+                                             // A host announcing 2^30 samples gets buffers of the bound.
+                                             PrepareCase { 48000.0, 1 << 30, 48000.0, 65536, 5760, 1548000, 65536 }));
+
+struct UnpreparedCase
+{
+    const char* what;
+    std::vector<double> preparedRates;
+};
+
+void PrintTo (const UnpreparedCase& c, std::ostream* os) { *os << c.what; }
+
+class Unprepared : public ::testing::TestWithParam<UnpreparedCase> {};
+
+// A host that processes before preparing, or prepares with no usable rate,
+// hears its audio untouched however hard the engines are set.
+TEST_P (Unprepared, PassesTheAudioThroughUntouched)
+{
+    GrimvaneProcessor processor;
+    for (const double rate : GetParam().preparedRates)
+        processor.prepareToPlay (rate, 512);
+    processor.setCurrentProgram (11);
+    setPlainValue (processor, "intensity", 100.0f);
+    for (int m = 0; m < fxModuleCount; ++m)
+        setPlainValue (processor, fxOnId (m), 1.0f);
+
+    juce::MidiBuffer midi;
+    for (const int channels : { 1, 2 })
+    {
+        juce::AudioBuffer<float> buffer (channels, 2048), input (channels, 2048);
+        juce::Random random (3);
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < 2048; ++i)
+                input.setSample (c, i, random.nextFloat() * 2.0f - 1.0f);
+        for (int block = 0; block < 4; ++block)
+        {
+            buffer.makeCopyOf (input);
+            processor.processBlock (buffer, midi);
+            processor.processBlockBypassed (buffer, midi);
+            for (int c = 0; c < channels; ++c)
+                for (int i = 0; i < 2048; ++i)
+                    ASSERT_EQ (buffer.getSample (c, i), input.getSample (c, i)) << channels << " channels";
+        }
+    }
+
+    processor.prepareToPlay (48000.0, 512);
+    EXPECT_TRUE (processor.prepared.load()) << "a usable rate prepares it again";
+}
+
+INSTANTIATE_TEST_SUITE_P (ProcessorShell, Unprepared,
+                          ::testing::Values (UnpreparedCase { "never prepared", {} },
+                                             UnpreparedCase { "NaN rate", { std::numeric_limits<double>::quiet_NaN() } },
+                                             UnpreparedCase { "infinite rate", { std::numeric_limits<double>::infinity() } },
+                                             UnpreparedCase { "NaN rate after a good one",
+                                                              { 48000.0, -std::numeric_limits<double>::quiet_NaN() } },
+                                             UnpreparedCase { "negative infinite rate", { -std::numeric_limits<double>::infinity() } }),
+                          [] (const auto& info) { return std::to_string (info.index); });
+
+// Blocks far above the bound run whole through the chunked path.
+TEST (ProcessorShell, BlocksAboveThePreparedBoundProcessWhole)
+{
+    GrimvaneProcessor processor;
+    processor.prepareToPlay (48000.0, 1 << 30);
+    setPlainValue (processor, "intensity", 100.0f);
+    for (int m = 0; m < fxModuleCount; ++m)
+        setPlainValue (processor, fxOnId (m), 1.0f);
+    juce::AudioBuffer<float> buffer (2, 200'000);
+    juce::Random random (5);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            buffer.setSample (c, i, random.nextFloat() - 0.5f);
+    juce::MidiBuffer midi;
+    processor.processBlock (buffer, midi);
+    float peak = 0.0f;
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+        {
+            ASSERT_TRUE (std::isfinite (buffer.getSample (c, i)));
+            peak = std::max (peak, std::abs (buffer.getSample (c, i)));
+        }
+    EXPECT_GT (peak, 0.0f);
+}
 
 TEST (ProcessorShell, ReleaseAndPrepareStartWithAFullReset)
 {

@@ -24,21 +24,27 @@ void expectConsistent (GrimvaneProcessor& processor, const juce::String& id, flo
     EXPECT_FLOAT_EQ (savedParameterValue (processor, id), expected) << id;
 }
 
-TEST (StateReader, RootPropertyNamedLikeAParameterWinsEverywhere)
+// The "intensity" a block loads with holds on the next save and reload, and
+// an edit made after that survives the following save and reload.
+void expectLoadEditAndReloadAgree (const std::string& xml, float loaded, float edited)
 {
     GrimvaneProcessor processor;
-    loadState (processor, makeStateBlock (stateXml ("stateVersion=\"10\" intensity=\"33\"", paramXml ("intensity", "80"))));
-    expectConsistent (processor, "intensity", 33.0f);
+    loadState (processor, makeStateBlock (xml));
+    expectConsistent (processor, "intensity", loaded);
 
-    GrimvaneProcessor second;
-    loadState (second, saveState (processor));
-    expectConsistent (second, "intensity", 33.0f);
+    GrimvaneProcessor reloaded;
+    loadState (reloaded, saveState (processor));
+    expectConsistent (reloaded, "intensity", loaded);
 
-    // Once loaded, an edit survives the next save and reload.
-    setPlainValueNotifyingHost (second.apvts, "intensity", 80.0f);
-    GrimvaneProcessor third;
-    loadState (third, saveState (second));
-    expectConsistent (third, "intensity", 80.0f);
+    setPlainValueNotifyingHost (reloaded.apvts, "intensity", edited);
+    GrimvaneProcessor edit;
+    loadState (edit, saveState (reloaded));
+    expectConsistent (edit, "intensity", edited);
+}
+
+TEST (StateReader, RootPropertyNamedLikeAParameterWinsEverywhere)
+{
+    expectLoadEditAndReloadAgree (stateXml ("stateVersion=\"10\" intensity=\"33\"", paramXml ("intensity", "80")), 33.0f, 80.0f);
 }
 
 TEST (StateReader, ParameterChildWithoutValueIsZeroWithinItsRange)
@@ -145,6 +151,7 @@ std::vector<std::pair<const char*, juce::MemoryBlock>> refusedBlocks()
         { "length word shorter than text", withLengthWord (valid, 60) },
         { "not xml", makeStateBlock ("this is not xml at all") },
         { "not utf-8", makeStateBlock (stateXml ("stateVersion=\"10\"", "<a>\xff\xff\xff\xff</\xff\xff\xff\xff")) },
+        { "overlong utf-8", makeStateBlock (stateXml ("stateVersion=\"10\"", "<ab\xc0\xad" "c/>")) },
         { "starts with zero", makeStateBlock (std::string ("\0<ValtorenState/>", 17)) },
         { "other root", makeStateBlock (stateXml ("stateVersion=\"10\"", {}, "OtherState")) },
         { "deeply nested", makeStateBlock (nested) },
@@ -210,5 +217,63 @@ TEST (StateBlock, RefusesNestingBeyondItsLimitButNotMarkupInValues)
     }
     EXPECT_FALSE (parse (deep));
     EXPECT_TRUE (parse (flat + "</ValtorenState>"));
+}
+
+TEST (StateBlock, AcceptsOnlyWellFormedUtf8)
+{
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        bool accepted;
+    };
+    const Case cases[] = {
+        { "two bytes", "\xc2\xb7", true },
+        { "three bytes", "\xe2\x82\xac", true },
+        { "four bytes", "\xf0\x9f\x8e\xb5", true },
+        { "highest code point", "\xf4\x8f\xbf\xbf", true },
+        { "overlong two bytes", "\xc0\xad", false },
+        { "overlong two bytes from c1", "\xc1\xbf", false },
+        { "overlong three bytes", "\xe0\x80\xaf", false },
+        { "overlong four bytes", "\xf0\x80\x80\xaf", false },
+        { "above the highest code point", "\xf4\x90\x80\x80", false },
+        { "lead byte f5", "\xf5\x80\x80\x80", false },
+        { "lone continuation", "\x80", false },
+        { "cut-off sequence", "\xe2\x82", false },
+    };
+    for (const auto& c : cases)
+    {
+        const auto block = makeStateBlock (stateXml ("name=\"a" + c.bytes + "b\""));
+        EXPECT_EQ (parseStateBlock (block.getData(), (int) block.getSize(), "ValtorenState") != nullptr, c.accepted) << c.what;
+    }
+}
+
+// The first copy of a repeated key holds on load, on the next save and on the
+// reload after an edit.
+TEST (StateReader, RepeatedKeysKeepTheirFirstCopyThroughEditSaveAndReload)
+{
+    struct Case
+    {
+        const char* what;
+        std::string xml;
+    };
+    const Case cases[] = {
+        { "repeated value attribute", stateXml ("stateVersion=\"10\"", "<PARAM id=\"intensity\" value=\"25.0\" value=\"75.0\"/>") },
+        { "repeated parameter child", stateXml ("stateVersion=\"10\"", paramXml ("intensity", "25") + paramXml ("intensity", "75")) },
+        { "repeated root property", stateXml ("stateVersion=\"10\" intensity=\"25\" intensity=\"75\"") },
+        { "repeated child of another tag", stateXml ("stateVersion=\"10\"", paramXml ("intensity", "25") + "<X id=\"intensity\" value=\"75\"/>") },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        expectLoadEditAndReloadAgree (c.xml, 25.0f, 60.0f);
+    }
+
+    GrimvaneProcessor processor;
+    loadState (processor, makeStateBlock (stateXml ("stateVersion=\"10\" programId=\"fx.triple_impact\" programId=\"fx.notch_orbit\"")));
+    EXPECT_EQ (processor.currentProgram.load(), 11);
+    GrimvaneProcessor reloaded;
+    loadState (reloaded, saveState (processor));
+    EXPECT_EQ (reloaded.currentProgram.load(), 11);
 }
 } // namespace
