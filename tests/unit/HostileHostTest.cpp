@@ -9,6 +9,7 @@
 
 #include "core/PluginProcessor.h"
 #include "support/AudioThreadTest.h"
+#include "support/CutPrograms.h"
 #include "support/FakePlayHead.h"
 #include "support/HostileBlocks.h"
 #include "support/LimiterCeiling.h"
@@ -30,10 +31,26 @@ namespace
 {
 namespace guard = audio_thread_guard;
 
-// The engines whose programs the host drives.
-constexpr EngineKind drivenEngines[] = {
-    EngineKind::transitionFx,
+// The engines whose programs the host drives. The cut engine leaves the
+// block as it came while the host is stopped with a position.
+struct DrivenEngine
+{
+    EngineKind kind;
+    bool processesWhileStopped;
 };
+
+constexpr DrivenEngine drivenEngines[] = {
+    { EngineKind::transitionFx, true },
+    { EngineKind::stutter, false },
+};
+
+bool processesWhileStopped (EngineKind kind)
+{
+    for (const auto& engine : drivenEngines)
+        if (engine.kind == kind)
+            return engine.processesWhileStopped;
+    return false;
+}
 
 enum class Input
 {
@@ -189,11 +206,12 @@ TEST_P (HostileHost, NeverAllocatesLocksOrPassesTheCeiling)
     layout.inputBuses.add (set);
     layout.outputBuses.add (set);
     ASSERT_TRUE (processor->setBusesLayout (layout));
+    appendCutPrograms (*processor);
 
     std::vector<int> programs;
     for (int p = 0; p < processor->getNumPrograms(); ++p)
-        for (const auto engine : drivenEngines)
-            if (processor->programs[(size_t) p].engine == engine)
+        for (const auto& engine : drivenEngines)
+            if (processor->programs[(size_t) p].engine == engine.kind)
                 programs.push_back (p);
     ASSERT_FALSE (programs.empty());
 
@@ -260,7 +278,9 @@ TEST_P (HostileHost, NeverAllocatesLocksOrPassesTheCeiling)
                     processor->processBlock (buffer, midi);
             }
 
-            const bool settled = steady && sinceSegment >= settle;
+            const auto engine = processor->programs[(size_t) processor->getCurrentProgram()].engine;
+            const bool settled = steady && sinceSegment >= settle
+                                 && (transport.playing || processesWhileStopped (engine));
             for (int ch = 0; ch < c.channels; ++ch)
                 for (int i = 0; i < n; ++i)
                 {
@@ -269,7 +289,7 @@ TEST_P (HostileHost, NeverAllocatesLocksOrPassesTheCeiling)
                     {
                         std::ostringstream text;
                         text << "block " << block << " sample " << i << " program " << processor->getCurrentProgram()
-                             << " input " << (int) input << ": " << x;
+                             << " input " << (int) input << (transport.playing ? " playing" : " stopped") << ": " << x;
                         return text.str();
                     };
                     if (! std::isfinite (x) && (isFinite (input) || settled))
