@@ -137,6 +137,10 @@ public:
     std::unordered_map<std::string, const SampleAsset*> sampleCache;
     size_t sampleCacheBytes = 0;
 
+    // Decodes an in-memory WAV file into an asset with the given display name;
+    // a file that cannot be read leaves the asset's rate and name as they were.
+    void decodeWav (const void* data, size_t size, const juce::String& name, SampleAsset& asset) const;
+
     // Key and tempo read from a file name without its extension; pure, any thread.
     // The root is 0..11 or -1 (no key, or two different keys); the tempo 40..400 or 0.
     static int32_t parseRootPitchClass (const juce::String& name);

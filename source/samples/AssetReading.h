@@ -16,6 +16,6 @@ size_t assetBytes (const SampleAsset& asset) noexcept;
 
 // Reads at most 30 seconds of the reader's first one or two channels into the
 // asset's audio at the file's own rate, refusing before it allocates more than
-// byteBudget. On success only the audio and the sample rate change; on failure
-// the audio is left empty.
+// byteBudget. On success only the audio and the sample rate change. A refusal
+// leaves the asset as it was; a read that fails leaves its audio empty.
 AssetRead readAsset (juce::AudioFormatReader& reader, SampleAsset& asset, double byteBudget);

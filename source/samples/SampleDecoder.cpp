@@ -141,3 +141,13 @@ juce::String GrimvaneProcessor::getOrDecodeExternalSample (BuildSourceKind kind,
     sampleCache.emplace (key, out);
     return {};
 }
+
+void GrimvaneProcessor::decodeWav (const void* data, size_t size, const juce::String& name, SampleAsset& asset) const
+{
+    if (data == nullptr)
+        return;
+    juce::WavAudioFormat wav;
+    const std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (new juce::MemoryInputStream (data, size, false), true));
+    if (reader != nullptr && readAsset (*reader, asset, (double) sampleCacheLimit) == AssetRead::decoded)
+        asset.name = name;
+}
