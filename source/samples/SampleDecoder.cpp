@@ -1,6 +1,7 @@
 #include "core/PluginProcessor.h"
 
 #include "samples/AssetReading.h"
+#include "samples/PitchDetector.h"
 
 #include <filesystem>
 
@@ -83,8 +84,10 @@ bool isTonalCandidate (BuildSourceKind kind, const juce::String& baseName)
 // Root, tonal flag and tempo of a freshly decoded asset, by its family.
 void analyseExternalSample (BuildSourceKind kind, const juce::String& baseName, SampleAsset& asset)
 {
-    const int32_t root = GrimvaneProcessor::parseRootPitchClass (baseName);
+    int32_t root = GrimvaneProcessor::parseRootPitchClass (baseName);
     const bool candidate = isTonalCandidate (kind, baseName);
+    if (root < 0 && candidate && asset.audio.getNumSamples() > 512)
+        root = detectPitchClass (asset, kind == BuildSourceKind::kick || kind == BuildSourceKind::gabber);
     asset.sourceBpm = kind == BuildSourceKind::buildFill ? GrimvaneProcessor::parseSourceBpm (baseName) : 0.0;
     asset.rootPitchClass = root;
     asset.tonal = candidate && root >= 0;
