@@ -1,23 +1,29 @@
 #!/usr/bin/env bash
-# Fuzzes the saved-state reader: builds the fuzz target with clang, libFuzzer,
-# AddressSanitizer and UndefinedBehaviorSanitizer in build-fuzz, writes a seed
-# corpus of valid blocks and runs for a bounded time. Exits non-zero on a
-# crash, a sanitizer report or a broken invariant.
-#   scripts/fuzz.sh [seconds, default 60]
+# Fuzzes the saved-state reader or the sample-file decoder: builds the fuzz
+# target with clang, libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer
+# in build-fuzz, writes a seed corpus and runs for a bounded time. Exits
+# non-zero on a crash, a hang, a sanitizer report or a broken invariant.
+#   scripts/fuzz.sh [seconds, default 60] [state (default) | samples]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
+target=${2:-state}
+case "$target" in
+  state) fuzzer=KorvathStateFuzzer; seeds=KorvathStateSeeds ;;
+  samples) fuzzer=KorvathSampleFuzzer; seeds=KorvathSampleSeeds ;;
+  *) echo "usage: scripts/fuzz.sh [seconds] [state|samples]" >&2; exit 2 ;;
+esac
 
 CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja -Wno-dev \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVATH_FUZZ=ON >/dev/null
-cmake --build build-fuzz --target KorvathStateFuzzer KorvathStateSeeds --parallel "$(nproc)"
+cmake --build build-fuzz --target "$fuzzer" "$seeds" --parallel "$(nproc)"
 
-corpus=build-fuzz/state-corpus
+corpus=build-fuzz/$target-corpus
 rm -rf "$corpus" build-fuzz/crash-* build-fuzz/leak-* build-fuzz/timeout-*
 mkdir -p "$corpus"
-build-fuzz/tests/fuzz/KorvathStateSeeds "$corpus"
+"build-fuzz/tests/fuzz/$seeds" "$corpus"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-build-fuzz/tests/fuzz/KorvathStateFuzzer -max_total_time="$seconds" -max_len=65536 -timeout=20 \
+"build-fuzz/tests/fuzz/$fuzzer" -max_total_time="$seconds" -max_len=65536 -timeout=20 \
   -artifact_prefix=build-fuzz/ -print_final_stats=1 "$corpus"
