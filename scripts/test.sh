@@ -16,5 +16,8 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 # The saved-state reader under libFuzzer with both sanitizers, for a bounded time.
 scripts/fuzz.sh 60
 
+# The sample-file decoder under libFuzzer on WAV, AIFF and FLAC seeds, for a bounded time.
+scripts/fuzz.sh 45 samples
+
 # The audio thread against the message thread under ThreadSanitizer, for a bounded time.
 scripts/stress.sh 60

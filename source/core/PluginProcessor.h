@@ -21,7 +21,11 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 class GrimvaneProcessor : public juce::AudioProcessor
 {
@@ -120,6 +124,27 @@ public:
     juce::Result selectBuildSampleChoice (uint8_t kind, const juce::String& text);
     // Takes a user file into a user lane (0..3); lane 0 is also the user slot.
     juce::Result loadUserSampleWithResult (int lane, const juce::File& file);
+
+    // Decodes a user or library file for one sample family, or returns the
+    // asset decoded before; an error text (out null) or empty (out set). Runs
+    // on the caller's thread, never on the audio thread.
+    juce::String getOrDecodeExternalSample (BuildSourceKind kind, const juce::File& file, const SampleAsset*& out);
+
+    // Decoded external samples, guarded by sampleMutex. The list only grows, so
+    // every asset lives until the processor is destroyed.
+    static constexpr size_t sampleCacheLimit = 268435456; // bytes of decoded audio
+    std::vector<std::unique_ptr<SampleAsset>> decodedSamples;
+    std::unordered_map<std::string, const SampleAsset*> sampleCache;
+    size_t sampleCacheBytes = 0;
+
+    // Decodes an in-memory WAV file into an asset with the given display name;
+    // a file that cannot be read leaves the asset's rate and name as they were.
+    void decodeWav (const void* data, size_t size, const juce::String& name, SampleAsset& asset) const;
+
+    // Key and tempo read from a file name without its extension; pure, any thread.
+    // The root is 0..11 or -1 (no key, or two different keys); the tempo 40..400 or 0.
+    static int32_t parseRootPitchClass (const juce::String& name);
+    static double parseSourceBpm (const juce::String& name);
 
     // Fill settings, shared without locks: single values by atomic exchange,
     // the mask by compare-and-swap, the pattern inside PatternEdit.

@@ -1,22 +1,15 @@
 // Writes a seed corpus for the saved-state fuzzer: the blocks of every
 // program after a few changes, and hand-made blocks of each older format.
 
+#include "SeedCorpus.h"
 #include "support/StateFixtures.h"
-
-#include <iostream>
 
 int main (int argc, char** argv)
 {
-    if (argc != 2)
-    {
-        std::cerr << "usage: KorvathStateSeeds FOLDER\n";
+    auto corpus = SeedCorpus::fromArguments (argc, argv, "KorvathStateSeeds");
+    if (! corpus)
         return 2;
-    }
-    const juce::File folder (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
-    folder.createDirectory();
-    int written = 0;
-    const auto write = [&] (const juce::MemoryBlock& block)
-    { folder.getChildFile ("seed" + juce::String (written++)).replaceWithData (block.getData(), block.getSize()); };
+    const auto write = [&] (const juce::MemoryBlock& block) { corpus->write (block); };
 
     for (int program = 0; program < 12; ++program)
     {
@@ -35,6 +28,5 @@ int main (int argc, char** argv)
                                                " buildTargetBar=\"1\" buildCustomPattern=\"1\" userSamplePath=\"/a.wav\"",
                                          paramXml ("buildSample", "4") + paramXml ("buildLength", "2"))));
 
-    std::cout << "wrote " << written << " seeds to " << folder.getFullPathName() << "\n";
-    return 0;
+    return corpus->report();
 }
