@@ -1,6 +1,7 @@
 #include "core/PluginProcessor.h"
 
 #include "samples/AssetReading.h"
+#include "samples/BuildSampleChoices.h"
 #include "samples/PitchDetector.h"
 
 #include <filesystem>
@@ -20,17 +21,6 @@ std::string cacheKey (BuildSourceKind kind, const juce::File& file)
     std::error_code error;
     const auto canonical = std::filesystem::canonical (path, error);
     return std::to_string ((int) kind) + "\n" + (error ? path : canonical.string());
-}
-
-// Only an absolute path naming a regular file (or a link to one) counts: FIFOs,
-// sockets and devices pass File::existsAsFile, and opening a FIFO blocks.
-bool isRegularFile (const juce::File& file)
-{
-    const auto path = file.getFullPathName();
-    if (! path.startsWithChar ('/'))
-        return false;
-    std::error_code error;
-    return std::filesystem::is_regular_file (path.toStdString(), error);
 }
 
 // The first format that claims the file by its extension and opens it. No
@@ -110,7 +100,7 @@ juce::String GrimvaneProcessor::getOrDecodeExternalSample (BuildSourceKind kind,
     }
 
     // Decoding runs without the mutex, so a long file does not hold up other users.
-    if (! isRegularFile (file) || ! file.hasFileExtension (externalExtensions))
+    if (! namesRegularFile (file.getFullPathName()) || ! file.hasFileExtension (externalExtensions))
         return undecodableMessage;
     const auto reader = openReader (file);
     if (reader == nullptr)

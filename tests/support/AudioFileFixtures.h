@@ -10,6 +10,8 @@
 #include <optional>
 #include <vector>
 
+#include <unistd.h>
+
 namespace fixtures
 {
 struct PcmLayout
@@ -166,7 +168,11 @@ struct TempFolder
 {
     TempFolder() { folder.createDirectory(); }
     ~TempFolder() { folder.deleteRecursively(); }
-    const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("korvath-test", "");
+    // The process id and a random part: test processes run side by side, and
+    // two of them must never share (and delete) one folder.
+    const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                  .getChildFile ("korvath-test-" + juce::String ((int) ::getpid()) + "-"
+                                                 + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
 };
 
 inline juce::File writeFile (const juce::File& folder, const juce::String& name, const juce::MemoryBlock& bytes)
