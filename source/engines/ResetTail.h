@@ -10,7 +10,10 @@
 // host reset, a DAW loop jumping back). What the engines added to the track at
 // the end of the last block would then vanish in one sample and click; the
 // tail fades that difference out over the reset block instead, leaving the
-// track itself (and any discontinuity of its own) untouched.
+// track itself (and any discontinuity of its own) untouched. The fading
+// output never leaves the larger of the last output before the reset and the
+// current output, so a reset onto a loud track cannot pass the limiter's
+// ceiling or peak above what the engines had made.
 class ResetTail
 {
 public:
@@ -22,7 +25,7 @@ public:
 
     void clear() noexcept
     {
-        lastInput = lastOffset = tail = {};
+        lastInput = lastOffset = lastOutput = tail = bound = {};
         fade.setCurrentAndTarget (0.0f);
     }
 
@@ -37,6 +40,8 @@ public:
     void start() noexcept
     {
         tail = lastOffset;
+        for (size_t c = 0; c < bound.size(); ++c)
+            bound[c] = std::abs (lastOutput[c]);
         if (tail[0] != 0.0f || tail[1] != 0.0f)
         {
             fade.setCurrentAndTarget (1.0f);
@@ -56,14 +61,21 @@ public:
             {
                 const float gain = fade.getNextValue();
                 for (int c = 0; c < channels; ++c)
-                    buffer.getWritePointer (c)[i] += tail[(size_t) c] * gain;
+                {
+                    float& out = buffer.getWritePointer (c)[i];
+                    const float limit = std::max (std::abs (out), bound[(size_t) c]);
+                    out = juce::jlimit (-limit, limit, out + tail[(size_t) c] * gain);
+                }
             }
         }
 
         for (int c = 0; c < channels; ++c)
         {
-            const float offset = buffer.getSample (c, n - 1) - lastInput[(size_t) c];
-            lastOffset[(size_t) c] = std::isfinite (offset) ? offset : 0.0f;
+            const float output = buffer.getSample (c, n - 1);
+            const float offset = output - lastInput[(size_t) c];
+            const bool finite = std::isfinite (offset);
+            lastOffset[(size_t) c] = finite ? offset : 0.0f;
+            lastOutput[(size_t) c] = finite ? output : 0.0f;
         }
     }
 
@@ -73,6 +85,6 @@ private:
         return std::min (buffer.getNumChannels(), 2);
     }
 
-    std::array<float, 2> lastInput {}, lastOffset {}, tail {};
+    std::array<float, 2> lastInput {}, lastOffset {}, lastOutput {}, tail {}, bound {};
     LinearRamp fade;
 };
