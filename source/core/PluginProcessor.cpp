@@ -104,7 +104,9 @@ void GrimvaneProcessor::prepareToPlay (double sampleRate, int maximumExpectedSam
     const int maxBlock = std::max (maximumExpectedSamplesPerBlock, 1);
     currentSampleRate = sr;
 
-    transitionFxEngine.prepare (sr, maxBlock);
+    const auto& program = programs[(size_t) clampedProgram()];
+    const auto fxPreset = program.engine == EngineKind::transitionFx ? (size_t) program.presetIndex : 0;
+    transitionFxEngine.prepare (sr, maxBlock, spaceReverbParameters (fxPresets[fxPreset]));
     sampleBuildEngine.prepare (sr, maxBlock);
 
     outputLimiter.prepare ({ sr, (juce::uint32) maxBlock, 2 });

@@ -33,6 +33,7 @@ public:
                            int buttonX, int buttonY, int buttonW, int buttonH, juce::ComboBox&) override;
         void positionComboBoxText (juce::ComboBox&, juce::Label&) override;
         juce::PopupMenu::Options getOptionsForComboBoxPopupMenu (juce::ComboBox&, juce::Label&) override;
+        int getSliderThumbRadius (juce::Slider&) override;
         void drawLinearSlider (juce::Graphics&, int x, int y, int width, int height,
                                float sliderPos, float minSliderPos, float maxSliderPos,
                                juce::Slider::SliderStyle, juce::Slider&) override;
@@ -43,6 +44,19 @@ public:
     // The big intensity knob; on the fill page it is drawn as an OFF/ON arm.
     class ArmIntensitySlider : public juce::Slider
     {
+    };
+
+    // A module's power strip, only 16 pixels tall: a vertical drag moves it
+    // from where it is (100 pixels for the whole range, ten times finer with
+    // shift held at the click), so a click never jumps; a double-click
+    // returns it to its default.
+    class PowerSlider : public juce::Slider
+    {
+    public:
+        static constexpr int pixelsForFullRange = 100;
+
+        PowerSlider();
+        void mouseDown (const juce::MouseEvent&) override;
     };
 
     explicit GrimvaneEditor (GrimvaneProcessor&);
@@ -115,7 +129,7 @@ private:
     juce::Slider outputSlider, stereoMinSlider, pitchShiftSlider, sampleMixSlider, pressureSlider, voidSlider,
         replaceSlider, stutterMixSlider;
     std::array<juce::Slider, buildLaneCount> laneLevelKnobs, laneTuneKnobs;
-    std::array<juce::Slider, fxModuleCount> fxPowerSliders;
+    std::array<PowerSlider, fxModuleCount> fxPowerSliders;
 
     std::array<juce::ToggleButton, fxModuleCount> fxToggles;
     std::array<juce::ToggleButton, buildLaneCount> laneMuteToggles;

@@ -250,6 +250,14 @@ juce::PopupMenu::Options GrimvaneEditor::ValtorenLook::getOptionsForComboBoxPopu
     return options;
 }
 
+// A vertical slider keeps an eighth of its height at each end, so a short
+// strip still has travel (JUCE keeps up to 12 pixels).
+int GrimvaneEditor::ValtorenLook::getSliderThumbRadius (juce::Slider& slider)
+{
+    const int radius = LookAndFeel_V4::getSliderThumbRadius (slider);
+    return slider.isVertical() ? std::min (radius, slider.getHeight() / 8) : radius;
+}
+
 void GrimvaneEditor::ValtorenLook::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height,
                                                      float sliderPos, float, float,
                                                      juce::Slider::SliderStyle style, juce::Slider& slider)

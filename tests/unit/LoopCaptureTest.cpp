@@ -47,6 +47,10 @@ TEST (LoopSlice, ChoiceValuesRoundToTheNearestDivision)
     EXPECT_EQ (loopDivisionIndex (40.0f), 13);
 }
 // A ramp whose every sample says when it was recorded.
+// The lead-in before a slice that the wraps blend, and the length of the
+// fades: 3 ms at 48 kHz.
+constexpr int leadIn = 144;
+
 juce::AudioBuffer<float> timeRamp (int samples)
 {
     juce::AudioBuffer<float> buffer (2, samples);
@@ -86,13 +90,19 @@ TEST_F (LoopModule, EachDivisionReplaysItsSliceAndWrapsAt150Bpm)
         fixture.processor.transitionFxEngine.resetFull();
         fixture.harness.setParameter ("loopLength", (float) choice);
 
-        // Live until a whole slice is recorded, then that slice over and over.
-        auto buffer = timeRamp (3 * length);
+        // Live until a whole slice and the lead-in that its wraps blend are
+        // recorded, then that slice over and over: exact outside the fades
+        // into the first pass and into each wrap.
+        const int engage = length + leadIn;
+        auto buffer = timeRamp (engage + 3 * length);
         loop (buffer);
         bool matches = true;
-        for (int i = 0; i < 3 * length && matches; ++i)
+        for (int i = 0; i < buffer.getNumSamples() && matches; ++i)
         {
-            const float expected = (float) (i < length ? i : i % length);
+            const int position = (i - engage) % length;
+            if (i >= engage && (i - engage < leadIn || position >= length - leadIn))
+                continue;
+            const float expected = (float) (i < engage ? i : engage - length + position);
             matches = buffer.getSample (0, i) == expected && buffer.getSample (1, i) == -expected;
             EXPECT_TRUE (matches) << "choice " << choice << " sample " << i << ": " << buffer.getSample (0, i);
         }
@@ -103,28 +113,30 @@ TEST_F (LoopModule, EachDivisionReplaysItsSliceAndWrapsAt150Bpm)
 TEST_F (LoopModule, AShorterDivisionReplaysTheEndOfTheRecording)
 {
     // From 1/4 (19200) to 1/8 (9600) while looping: the new loop is the second
-    // half of the old one, from its start.
+    // half of the old one (which engaged at 19200 + 144), from its start.
     fixture.harness.setParameter ("loopLength", 6.0f);
     auto first = timeRamp (19200 + 320);
     loop (first);
     fixture.harness.setParameter ("loopLength", 4.0f);
     auto second = timeRamp (9600 + 16);
     loop (second);
-    EXPECT_EQ (second.getSample (0, 0), 9600.0f);
-    EXPECT_EQ (second.getSample (0, 9599), 19199.0f);
-    EXPECT_EQ (second.getSample (0, 9600), 9600.0f);
+    EXPECT_EQ (second.getSample (0, leadIn), 9744.0f + leadIn);
+    EXPECT_EQ (second.getSample (0, 9600 - leadIn - 1), 19343.0f - leadIn);
+    EXPECT_EQ (second.getSample (0, 9600), 9744.0f);
 }
 
 TEST_F (LoopModule, NonFiniteInputIsRecordedAsSilence)
 {
-    fixture.harness.setParameter ("loopLength", 0.0f); // 1/32: 2400 samples
-    auto buffer = timeRamp (2 * 2400);
-    buffer.setSample (0, 5, std::numeric_limits<float>::quiet_NaN());
-    buffer.setSample (1, 6, std::numeric_limits<float>::infinity());
+    // 1/32: 2400 samples from 144 on, replayed exactly from the second pass.
+    fixture.harness.setParameter ("loopLength", 0.0f);
+    auto buffer = timeRamp (3 * 2400);
+    buffer.setSample (0, 205, std::numeric_limits<float>::quiet_NaN());
+    buffer.setSample (1, 206, std::numeric_limits<float>::infinity());
     loop (buffer);
-    EXPECT_EQ (buffer.getSample (0, 2400 + 5), 0.0f);
-    EXPECT_EQ (buffer.getSample (1, 2400 + 6), 0.0f);
-    EXPECT_EQ (buffer.getSample (0, 2400 + 7), 7.0f);
+    const int secondPass = 2544 + 2400 - leadIn;
+    EXPECT_EQ (buffer.getSample (0, secondPass + 205), 0.0f);
+    EXPECT_EQ (buffer.getSample (1, secondPass + 206), 0.0f);
+    EXPECT_EQ (buffer.getSample (0, secondPass + 207), 207.0f);
 }
 
 TEST_F (LoopModule, SwitchingTheLoopOffPassesLiveAndEmptiesTheHistory)
@@ -135,7 +147,7 @@ TEST_F (LoopModule, SwitchingTheLoopOffPassesLiveAndEmptiesTheHistory)
     fixture.harness.setParameter ("loopOn", 0.0f);
     auto live = timeRamp (160);
     loop (live);
-    EXPECT_EQ (live.getSample (0, 100), 100.0f);
+    EXPECT_EQ (live.getSample (0, leadIn), (float) leadIn) << "live once the loop has faded out";
     EXPECT_EQ (fixture.processor.transitionFxEngine.historyFilled, 160);
 }
 
@@ -143,14 +155,14 @@ TEST_F (LoopModule, IdleCaptureFeedsTheLoopThatFollows)
 {
     // A mono block recorded while the engine idles is there to loop at once.
     fixture.harness.setParameter ("loopLength", 0.0f);
-    juce::AudioBuffer<float> idle (1, 2400);
-    for (int i = 0; i < 2400; ++i)
+    juce::AudioBuffer<float> idle (1, 2400 + leadIn);
+    for (int i = 0; i < idle.getNumSamples(); ++i)
         idle.setSample (0, i, (float) i);
     fixture.processor.captureFxLoopHistory (idle);
-    auto buffer = silence (2, 32);
+    auto buffer = silence (2, 160);
     loop (buffer);
-    EXPECT_EQ (buffer.getSample (0, 3), 3.0f);
-    EXPECT_EQ (buffer.getSample (1, 3), 3.0f);
+    EXPECT_EQ (buffer.getSample (0, 150), (float) leadIn + 150.0f);
+    EXPECT_EQ (buffer.getSample (1, 150), (float) leadIn + 150.0f);
 }
 
 } // namespace
