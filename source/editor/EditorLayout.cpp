@@ -9,6 +9,7 @@
 void GrimvaneEditor::resized()
 {
     const DesignCanvas canvas (getLocalBounds());
+    look.setScale (canvas.scale);
     const bool fillPage = shownEngine == 1;
     const auto place = [&canvas] (juce::Component& c, float x, float y, float w, float h)
     { c.setBounds (canvas.toWindow ({ x, y, w, h })); };

@@ -25,6 +25,10 @@ public:
     public:
         ValtorenLook();
 
+        // The editor's scale from its 860 x 600 design: the controls' own
+        // text and decorations are drawn at design size times this.
+        void setScale (float newScale) noexcept { scale = newScale > 0.0f ? newScale : 1.0f; }
+
         void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
                                    bool highlighted, bool down) override;
         void drawButtonText (juce::Graphics&, juce::TextButton&, bool highlighted, bool down) override;
@@ -39,6 +43,9 @@ public:
                                juce::Slider::SliderStyle, juce::Slider&) override;
         void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height,
                                float sliderPos, float startAngle, float endAngle, juce::Slider&) override;
+
+    private:
+        float scale = 1.0f;
     };
 
     // The big intensity knob; on the fill page it is drawn as an OFF/ON arm.
