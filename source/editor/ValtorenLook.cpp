@@ -255,6 +255,14 @@ juce::PopupMenu::Options GrimvaneEditor::ValtorenLook::getOptionsForComboBoxPopu
     return options;
 }
 
+// A slider's value box: JUCE's 15-pixel text, at the editor's scale.
+juce::Font GrimvaneEditor::ValtorenLook::getLabelFont (juce::Label& label)
+{
+    if (dynamic_cast<juce::Slider*> (label.getParentComponent()) != nullptr)
+        return label.getFont().withHeight (15.0f * scale);
+    return LookAndFeel_V4::getLabelFont (label);
+}
+
 // A vertical slider keeps an eighth of its height at each end, so a short
 // strip still has travel (JUCE keeps up to 12 pixels).
 int GrimvaneEditor::ValtorenLook::getSliderThumbRadius (juce::Slider& slider)

@@ -147,8 +147,10 @@ juce::Rectangle<int> boundsOf (const juce::Image& image, juce::Colour colour, in
 TEST (EditorLook, ControlTextAndDecorationsScaleWithTheEditor)
 {
     // The LIMITER toggle is on by default: its mint lamp grows with the
-    // editor and never covers its caption, at the smallest size as at the largest.
+    // editor and never covers its caption, at the smallest size as at the
+    // largest; the value boxes' text follows the scale.
     std::vector<int> lampWidths;
+    std::vector<float> valueBoxTextHeights;
     for (const auto& [width, height] : { std::pair { 688, 480 }, std::pair { 860, 600 }, std::pair { 1204, 840 } })
     {
         OpenEditor open (width, height);
@@ -162,6 +164,13 @@ TEST (EditorLook, ControlTextAndDecorationsScaleWithTheEditor)
         ASSERT_FALSE (caption.isEmpty()) << "the caption is drawn";
         EXPECT_FALSE (lamp.intersects (caption)) << "lamp " << lamp.toString() << " caption " << caption.toString();
         lampWidths.push_back (lamp.getWidth());
+
+        for (auto* child : open.probe.outputSlider().getChildren())
+            if (auto* valueBox = dynamic_cast<juce::Label*> (child))
+                valueBoxTextHeights.push_back (open.editor->getLookAndFeel().getLabelFont (*valueBox).getHeight());
     }
     EXPECT_LT (lampWidths[0], lampWidths[2]);
+    ASSERT_EQ (valueBoxTextHeights.size(), 3u);
+    EXPECT_NEAR (valueBoxTextHeights[0], 15.0f * 0.8f, 0.01f);
+    EXPECT_NEAR (valueBoxTextHeights[2], 15.0f * 1.4f, 0.01f);
 }
