@@ -12,6 +12,7 @@ packages=(
   libxinerama-dev libxrandr-dev libxcursor-dev
   clang-14 libclang-rt-14-dev
   fonts-dejavu-core fonts-dejavu-extra
+  xvfb xauth
 )
 
 missing=()

@@ -1,12 +1,25 @@
 #!/usr/bin/env bash
 # The whole test suite: a Release build with every test (unit, integration
-# through the headless host), then the unit tests once more under
-# AddressSanitizer and UndefinedBehaviorSanitizer, and a bounded fuzz run.
+# through the headless host), the two standard plug-in validators on the
+# bundle, then the unit tests once more under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and a bounded fuzz run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+scripts/setup.sh
+
 scripts/build.sh build -DCMAKE_BUILD_TYPE=Release
 ctest --test-dir build --output-on-failure --parallel "$(nproc)"
+
+# The validators live beside the repository, in shared/tools; fixed seeds keep
+# every run the same (run the tool with no seeds for random ones).
+validate="$(cd .. && pwd)/shared/tools/validate"
+if [ ! -x "$validate" ]; then
+  echo "test.sh: the plug-in validators are missing: expected $validate" >&2
+  exit 1
+fi
+VALIDATE_LOGS=build/validate-logs "$validate" "build/source/KorvathFilter_artefacts/Release/VST3/Korvath Filter.vst3" \
+  0x13369ef0 0x2d583e6b 0xecc91468
 
 scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVATH_SANITIZE=ON -DKORVATH_BENCHMARKS=OFF \
   -- KorvathUnitTests KorvathAudioThreadTests

@@ -111,8 +111,12 @@ float GrimvaneProcessor::dispatchBlock (juce::AudioBuffer<float>& buffer, const 
     {
         if (! fullResetRan && ! silenceResetDone)
         {
+            // The engines' tail fades as at a full reset, and the limiter
+            // meets the next onset at unity.
             transitionFxEngine.invalidateRealtime();
             outputLimiter.reset();
+            outputStageRamps.limiterGain = 1.0f;
+            resetTail.start();
         }
         silenceResetDone = true;
         return intensity;

@@ -115,7 +115,9 @@ void GrimvaneProcessor::prepareToPlay (double sampleRate, int maximumExpectedSam
     const int maxBlock = juce::jlimit (1, maxPreparedBlockSize, maximumExpectedSamplesPerBlock);
     currentSampleRate = sr;
 
-    transitionFxEngine.prepare (sr, maxBlock);
+    const auto& program = programs[(size_t) clampedProgram()];
+    const auto fxPreset = program.engine == EngineKind::transitionFx ? (size_t) program.presetIndex : 0;
+    transitionFxEngine.prepare (sr, maxBlock, spaceReverbParameters (fxPresets[fxPreset]));
     sampleBuildEngine.prepare (sr, maxBlock);
     stutterCapture.prepareRing (sr);
 

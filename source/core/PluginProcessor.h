@@ -296,6 +296,8 @@ public:
     // CUT: two swept state-variable filters, faded in by their own mix ramp.
     void processFxFilter (juce::AudioBuffer<float>& chunk, const FxPreset& preset, float amount);
     void processPitch (juce::AudioBuffer<float>& buffer, float semitones, float mix, PitchState& state);
+    // The "pitchOn" shift at the end of the chain; it fades out when switched off.
+    void applyGlobalPitch (juce::AudioBuffer<float>& chunk);
     void applyOutputStage (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
 
     // ECHO and SPACE work on the send buffers of the chunk's first numSamples samples.
@@ -349,7 +351,7 @@ private:
 
     // Performance chunk steps (source/engines/PerformancePath.cpp).
     void applyStereoFocus (juce::AudioBuffer<float>& chunk, const FxPreset& preset, float chunkIntensity);
-    void applyGlobalPitch (juce::AudioBuffer<float>& chunk);
+    void fadeOutGlobalPitch (juce::AudioBuffer<float>& chunk);
     void applyPreDropVoid (juce::AudioBuffer<float>& chunk, float chunkIntensity);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GrimvaneProcessor)

@@ -163,6 +163,7 @@ void GrimvaneProcessor::setStateInformation (const void* data, int sizeInBytes)
     const int program = resolveSavedProgram (saved, version, programs, programCount);
 
     apvts.replaceState (withRestoredParameterValues (*this, saved));
+    settleParametersOnTree (apvts);
 
     const auto flags = migrateLegacyFlags (saved, version);
     legacyParameterMode.exchange (flags.parameterMode);

@@ -9,6 +9,14 @@
 void GrimvaneEditor::resized()
 {
     const DesignCanvas canvas (getLocalBounds());
+    look.setScale (canvas.scale);
+    // The value boxes of the horizontal sliders are 55 x 18 on the design;
+    // the pages that remove a box keep it removed.
+    for (auto* slider : { &outputSlider, &stereoMinSlider, &pitchShiftSlider, &sampleMixSlider, &pressureSlider, &voidSlider,
+                          &replaceSlider, &stutterMixSlider })
+        if (slider->getTextBoxPosition() != juce::Slider::NoTextBox)
+            slider->setTextBoxStyle (slider->getTextBoxPosition(), ! slider->isTextBoxEditable(),
+                                     juce::roundToInt (55.0f * canvas.scale), juce::roundToInt (18.0f * canvas.scale));
     const bool fillPage = shownEngine == 1;
     const auto place = [&canvas] (juce::Component& c, float x, float y, float w, float h)
     { c.setBounds (canvas.toWindow ({ x, y, w, h })); };

@@ -257,7 +257,8 @@ void GrimvaneEditor::paintPanels (juce::Graphics& g, juce::Colour accent) const
     if (! cutPage)
     {
         g.setColour (accent);
-        label (g, "8-MODULE INTENSITY DECK", { 630, 508, 190, 12 }, right);
+        // In the strip between the module toggles and the plate's edge.
+        label (g, "8-MODULE INTENSITY DECK", { 630, 514, 190, 8 }, right);
         return;
     }
 

@@ -156,6 +156,21 @@ void GrimvaneEditor::buildGlobalToggles()
     setAccent (pitchToggle, brass);
 }
 
+GrimvaneEditor::PowerSlider::PowerSlider()
+{
+    setSliderStyle (juce::Slider::LinearVertical);
+    setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
+    setSliderSnapsToMousePosition (false);
+    setVelocityModeParameters (1.0, 1, 0.0, false);
+    setMouseDragSensitivity (pixelsForFullRange);
+}
+
+void GrimvaneEditor::PowerSlider::mouseDown (const juce::MouseEvent& e)
+{
+    setMouseDragSensitivity (e.mods.isShiftDown() ? 10 * pixelsForFullRange : pixelsForFullRange);
+    juce::Slider::mouseDown (e);
+}
+
 void GrimvaneEditor::buildModules()
 {
     for (int m = 0; m < fxModuleCount; ++m)
@@ -169,8 +184,6 @@ void GrimvaneEditor::buildModules()
         toggle.onClick = repaintEditor();
 
         auto& power = fxPowerSliders[(size_t) m];
-        power.setSliderStyle (juce::Slider::LinearVertical);
-        power.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
         setAccent (power, brass);
         addAndMakeVisible (power);
         bindSlider (fxPowerId (m), power);

@@ -25,6 +25,10 @@ public:
     public:
         ValtorenLook();
 
+        // The editor's scale from its 860 x 600 design: the controls' own
+        // text and decorations are drawn at design size times this.
+        void setScale (float newScale) noexcept { scale = newScale > 0.0f ? newScale : 1.0f; }
+
         void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
                                    bool highlighted, bool down) override;
         void drawButtonText (juce::Graphics&, juce::TextButton&, bool highlighted, bool down) override;
@@ -33,16 +37,34 @@ public:
                            int buttonX, int buttonY, int buttonW, int buttonH, juce::ComboBox&) override;
         void positionComboBoxText (juce::ComboBox&, juce::Label&) override;
         juce::PopupMenu::Options getOptionsForComboBoxPopupMenu (juce::ComboBox&, juce::Label&) override;
+        int getSliderThumbRadius (juce::Slider&) override;
+        juce::Font getLabelFont (juce::Label&) override;
         void drawLinearSlider (juce::Graphics&, int x, int y, int width, int height,
                                float sliderPos, float minSliderPos, float maxSliderPos,
                                juce::Slider::SliderStyle, juce::Slider&) override;
         void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height,
                                float sliderPos, float startAngle, float endAngle, juce::Slider&) override;
+
+    private:
+        float scale = 1.0f;
     };
 
     // The big intensity knob; on the fill page it is drawn as an OFF/ON arm.
     class ArmIntensitySlider : public juce::Slider
     {
+    };
+
+    // A module's power strip, only 16 pixels tall: a vertical drag moves it
+    // from where it is (100 pixels for the whole range, ten times finer with
+    // shift held at the click), so a click never jumps; a double-click
+    // returns it to its default.
+    class PowerSlider : public juce::Slider
+    {
+    public:
+        static constexpr int pixelsForFullRange = 100;
+
+        PowerSlider();
+        void mouseDown (const juce::MouseEvent&) override;
     };
 
     explicit GrimvaneEditor (GrimvaneProcessor&);
@@ -115,7 +137,7 @@ private:
     juce::Slider outputSlider, stereoMinSlider, pitchShiftSlider, sampleMixSlider, pressureSlider, voidSlider,
         replaceSlider, stutterMixSlider;
     std::array<juce::Slider, buildLaneCount> laneLevelKnobs, laneTuneKnobs;
-    std::array<juce::Slider, fxModuleCount> fxPowerSliders;
+    std::array<PowerSlider, fxModuleCount> fxPowerSliders;
 
     std::array<juce::ToggleButton, fxModuleCount> fxToggles;
     std::array<juce::ToggleButton, buildLaneCount> laneMuteToggles;

@@ -177,7 +177,9 @@ void GrimvaneEditor::ValtorenLook::drawButtonText (juce::Graphics& g, juce::Text
     const bool programRow = hasFlag (button, "programRow");
     const bool modeTab = hasFlag (button, "modeTab");
     const bool on = button.getToggleState();
-    const int w = button.getWidth(), h = button.getHeight();
+    const juce::Graphics::ScopedSaveState saved (g);
+    g.addTransform (juce::AffineTransform::scale (scale));
+    const int w = juce::roundToInt ((float) button.getWidth() / scale), h = juce::roundToInt ((float) button.getHeight() / scale);
 
     g.setColour (on || highlighted ? bone : quiet);
     g.setFont (programRow ? monoFont (8, on) : uiFont (modeTab ? 10.0f : 9.0f));
@@ -196,8 +198,10 @@ void GrimvaneEditor::ValtorenLook::drawButtonText (juce::Graphics& g, juce::Text
 void GrimvaneEditor::ValtorenLook::drawToggleButton (juce::Graphics& g, juce::ToggleButton& toggle, bool highlighted, bool)
 {
     const auto accent = propertyColour (toggle, voltage);
-    const auto box = toggle.getLocalBounds().reduced (1).toFloat();
-    const int w = toggle.getWidth(), h = toggle.getHeight();
+    const juce::Graphics::ScopedSaveState saved (g);
+    g.addTransform (juce::AffineTransform::scale (scale));
+    const int w = juce::roundToInt ((float) toggle.getWidth() / scale), h = juce::roundToInt ((float) toggle.getHeight() / scale);
+    const auto box = juce::Rectangle<int> (w, h).reduced (1).toFloat();
 
     if (toggle.getToggleState())
     {
@@ -222,7 +226,9 @@ void GrimvaneEditor::ValtorenLook::drawComboBox (juce::Graphics& g, int width, i
     drawPlate (g, { 0.5f, 0.5f, nonNegative (width - 1.0f), nonNegative (height - 1.0f) },
                isButtonDown ? plate : voidBlack, accent.withAlpha ((juce::uint8) 0x9E), 4);
 
-    const auto w = (float) width, h = (float) height;
+    const auto w = (float) width / scale, h = (float) height / scale;
+    const juce::Graphics::ScopedSaveState saved (g);
+    g.addTransform (juce::AffineTransform::scale (scale));
     juce::Path arrow;
     arrow.startNewSubPath (w - 20, h / 2 - 2);
     arrow.lineTo (w - 16, h / 2 + 2);
@@ -234,12 +240,11 @@ void GrimvaneEditor::ValtorenLook::drawComboBox (juce::Graphics& g, int width, i
 void GrimvaneEditor::ValtorenLook::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
 {
     const bool lane = hasFlag (box, "laneSource");
-    const int w = box.getWidth(), h = box.getHeight();
-    if (lane)
-        label.setBounds (6, 1, std::max (w - 27, 0), std::max (h - 2, 0));
-    else
-        label.setBounds (8, 1, std::max (w - 30, 0), std::max (h - 2, 0));
-    label.setFont (uiFont (lane ? 8.5f : 10.0f));
+    const float w = (float) box.getWidth() / scale, h = (float) box.getHeight() / scale;
+    const auto inDesign = lane ? juce::Rectangle<float> (6, 1, std::max (w - 27, 0.0f), std::max (h - 2, 0.0f))
+                               : juce::Rectangle<float> (8, 1, std::max (w - 30, 0.0f), std::max (h - 2, 0.0f));
+    label.setBounds ((inDesign * scale).toNearestInt());
+    label.setFont (uiFont ((lane ? 8.5f : 10.0f) * scale));
 }
 
 juce::PopupMenu::Options GrimvaneEditor::ValtorenLook::getOptionsForComboBoxPopupMenu (juce::ComboBox& box, juce::Label& label)
@@ -248,6 +253,22 @@ juce::PopupMenu::Options GrimvaneEditor::ValtorenLook::getOptionsForComboBoxPopu
     if (hasFlag (box, "wideSamplePopup"))
         return options.withMinimumWidth (std::max (box.getWidth(), 440));
     return options;
+}
+
+// A slider's value box: JUCE's 15-pixel text, at the editor's scale.
+juce::Font GrimvaneEditor::ValtorenLook::getLabelFont (juce::Label& label)
+{
+    if (dynamic_cast<juce::Slider*> (label.getParentComponent()) != nullptr)
+        return label.getFont().withHeight (15.0f * scale);
+    return LookAndFeel_V4::getLabelFont (label);
+}
+
+// A vertical slider keeps an eighth of its height at each end, so a short
+// strip still has travel (JUCE keeps up to 12 pixels).
+int GrimvaneEditor::ValtorenLook::getSliderThumbRadius (juce::Slider& slider)
+{
+    const int radius = LookAndFeel_V4::getSliderThumbRadius (slider);
+    return slider.isVertical() ? std::min (radius, slider.getHeight() / 8) : radius;
 }
 
 void GrimvaneEditor::ValtorenLook::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height,

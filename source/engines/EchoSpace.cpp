@@ -81,6 +81,18 @@ void GrimvaneProcessor::processFxEcho (const FxPreset& preset, float amount, con
     }
 }
 
+juce::Reverb::Parameters spaceReverbParameters (const FxPreset& preset)
+{
+    juce::Reverb::Parameters parameters;
+    parameters.roomSize = juce::jlimit (0.18f, 0.98f, preset.reverbRoomSize);
+    parameters.damping = juce::jlimit (0.08f, 0.86f, preset.reverbDamping);
+    parameters.wetLevel = 1.0f;
+    parameters.dryLevel = 0.0f;
+    parameters.width = preset.reverbMode == 2 ? 0.72f : 1.0f;
+    parameters.freezeMode = 0.0f;
+    return parameters;
+}
+
 void GrimvaneProcessor::processFxSpace (const FxPreset& preset, float amount, int numSamples)
 {
     auto& engine = transitionFxEngine;
@@ -109,14 +121,7 @@ void GrimvaneProcessor::processFxSpace (const FxPreset& preset, float amount, in
     if (preset.reverbMode == 3)
         processPitch (chunkSend, 12.0f, juce::jlimit (0.28f, 0.72f, 0.26f + 0.3f * amount), engine.shimmerPitch);
 
-    juce::Reverb::Parameters parameters;
-    parameters.roomSize = juce::jlimit (0.18f, 0.98f, preset.reverbRoomSize);
-    parameters.damping = juce::jlimit (0.08f, 0.86f, preset.reverbDamping);
-    parameters.wetLevel = 1.0f;
-    parameters.dryLevel = 0.0f;
-    parameters.width = preset.reverbMode == 2 ? 0.72f : 1.0f;
-    parameters.freezeMode = 0.0f;
-    engine.reverb.setParameters (parameters);
+    engine.reverb.setParameters (spaceReverbParameters (preset));
     engine.reverb.processStereo (chunkSend.getWritePointer (0), chunkSend.getWritePointer (1), numSamples);
 
     const float level = juce::jlimit (0.0f, 0.9f, preset.reverbSend * amount);

@@ -3,6 +3,7 @@
 #include "engines/JetSweep.h"
 #include "engines/PulseClock.h"
 #include "engines/ShepardGlide.h"
+#include "engines/SwitchFade.h"
 
 #include <cmath>
 
@@ -64,6 +65,7 @@ void GrimvaneProcessor::processFxJet (juce::AudioBuffer<float>& chunk, const FxP
     const float mix = juce::jlimit (0.0f, 0.82f, amount * preset.flangerMix);
     const float feedback = juce::jlimit (0.0f, 0.86f, (0.6f + 0.3f * amount) * preset.flangerFeedback);
     const double lfoStep = twoPi * preset.flangerRateHz / currentSampleRate;
+    const int fadeLength = SwitchFade::lengthFor (currentSampleRate);
 
     for (int i = 0; i < chunk.getNumSamples(); ++i)
     {
@@ -81,7 +83,9 @@ void GrimvaneProcessor::processFxJet (juce::AudioBuffer<float>& chunk, const FxP
                 continue;
             }
             engine.jetDelay.pushSample (c, x + feedback * y);
-            sample = x + (y - x) * mix;
+            // The wet path fades in once the line is ready.
+            const float fade = SwitchFade::weightAt (jetSamplesSinceReady (engine.jetSamplesSinceReset, delay), fadeLength);
+            sample = x + (y - x) * mix * fade;
         }
         ++engine.jetSamplesSinceReset;
         advancePhase (engine.jetLfoPhase, lfoStep);

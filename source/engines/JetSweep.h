@@ -20,8 +20,14 @@ inline double jetLfo (double phase, int channel) noexcept
     return 0.5 + 0.5 * std::sin (channel == 0 ? phase : phase + 2.03);
 }
 
-// The line is heard only once it holds as many fresh samples as it reaches back.
+// The line is heard only once it holds as many fresh samples as it reaches
+// back; this many samples have passed since then (negative before).
+inline int64_t jetSamplesSinceReady (int64_t samplesSinceReset, float delay) noexcept
+{
+    return samplesSinceReset - ((int64_t) std::ceil (delay) + 2);
+}
+
 inline bool jetLineReady (int64_t samplesSinceReset, float delay) noexcept
 {
-    return samplesSinceReset >= (int64_t) std::ceil (delay) + 2;
+    return jetSamplesSinceReady (samplesSinceReset, delay) >= 0;
 }

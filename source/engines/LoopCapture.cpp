@@ -42,36 +42,77 @@ void recordHistory (TransitionFxEngine& engine, const juce::AudioBuffer<float>& 
 void stopLoop (TransitionFxEngine& engine, int division)
 {
     engine.loopActive = false;
-    engine.loopLengthSamples = engine.loopPosition = 0;
+    engine.loopLengthSamples = engine.loopPosition = engine.loopWrapFade = 0;
     engine.loopDivision = division;
+}
+
+using LoopPass = TransitionFxEngine::LoopPass;
+
+LoopPass currentPass (const TransitionFxEngine& engine)
+{
+    return { engine.loopStart, engine.loopLengthSamples, engine.loopPosition, engine.loopWrapFade };
+}
+
+// The samples recorded before a slice that its wraps blend in: a few
+// milliseconds, at most half the slice and what the ring holds besides it.
+int wrapFadeFor (const TransitionFxEngine& engine, int sliceLength)
+{
+    const int beside = engine.fxLoopHistory.getNumSamples() - sliceLength;
+    return std::max (0, std::min ({ engine.loopFade.getLength(), sliceLength / 2, beside }));
+}
+
+// Writes a pass's next samples into `out` and advances it. The last samples
+// before each wrap blend into the audio just before the slice, which the
+// slice's first sample continues, so the wrap does not step.
+void readLoop (const juce::AudioBuffer<float>& history, LoopPass& pass, juce::AudioBuffer<float>& out, int n)
+{
+    const int length = history.getNumSamples();
+    for (int c = 0; c < out.getNumChannels(); ++c)
+    {
+        const float* ring = history.getReadPointer (std::min (c, history.getNumChannels() - 1));
+        float* data = out.getWritePointer (c);
+        int position = pass.position;
+        for (int i = 0; i < n; ++i)
+        {
+            const float x = ring[ringIndex (pass.start + position, length)];
+            const int toWrap = pass.length - position;
+            if (toWrap <= pass.wrapFade)
+            {
+                const float before = ring[ringIndex (pass.start - toWrap, length)];
+                data[i] = x + (before - x) * SwitchFade::weightAt (pass.wrapFade - toWrap, pass.wrapFade);
+            }
+            else
+            {
+                data[i] = x;
+            }
+            position = position + 1 < pass.length ? position + 1 : 0;
+        }
+    }
+    pass.position = (int) ((pass.position + (int64_t) n) % pass.length);
 }
 
 // Replaces the chunk by the loop's next samples.
 void playLoop (TransitionFxEngine& engine, juce::AudioBuffer<float>& chunk)
 {
-    const auto& history = engine.fxLoopHistory;
-    const int length = history.getNumSamples();
-    const int loopLength = engine.loopLengthSamples;
-    const int n = chunk.getNumSamples();
+    auto pass = currentPass (engine);
+    readLoop (engine.fxLoopHistory, pass, chunk, chunk.getNumSamples());
+    engine.loopPosition = pass.position;
+}
 
-    for (int c = 0; c < chunk.getNumChannels(); ++c)
-    {
-        const float* ring = history.getReadPointer (std::min (c, history.getNumChannels() - 1));
-        float* out = chunk.getWritePointer (c);
-        int position = engine.loopPosition;
-        for (int i = 0; i < n; ++i)
-        {
-            out[i] = ring[ringIndex (engine.loopStart + position, length)];
-            position = position + 1 < loopLength ? position + 1 : 0;
-        }
-    }
-    engine.loopPosition = (int) ((engine.loopPosition + (int64_t) n) % loopLength);
+// Starts the switch crossfade from what the chunk would have carried.
+void startSwitchFade (TransitionFxEngine& engine, bool wasLooping, const LoopPass& before)
+{
+    engine.outgoingLoop = wasLooping ? before : LoopPass {};
+    engine.loopFade.start();
 }
 } // namespace
 
 void GrimvaneProcessor::processFxLoop (juce::AudioBuffer<float>& chunk, const HostFrame& chunkFrame)
 {
     auto& engine = transitionFxEngine;
+    const bool wasLooping = engine.loopActive;
+    const LoopPass before = currentPass (engine);
+    const int n = chunk.getNumSamples();
 
     if (loopOnParam->load (std::memory_order_relaxed) <= 0.5f)
     {
@@ -81,35 +122,63 @@ void GrimvaneProcessor::processFxLoop (juce::AudioBuffer<float>& chunk, const Ho
         engine.loopWasOn = false;
         stopLoop (engine, -1);
         recordHistory (engine, chunk);
-        return;
     }
-
-    engine.loopWasOn = true;
-    const int division = loopDivisionIndex (loopLengthParam->load (std::memory_order_relaxed));
-    const int length = loopSliceLength (division, chunkFrame.samplesPerBeat, engine.fxLoopHistory.getNumSamples());
-    const bool unchanged = engine.loopActive && engine.loopDivision == division && engine.loopLengthSamples == length;
-
-    if (! unchanged)
+    else
     {
-        if (engine.historyFilled < length)
-        {
-            // Too little history for this slice: start again from an empty one.
-            if (engine.loopActive)
-                engine.historyResetRequest = true;
-            stopLoop (engine, division);
-            recordHistory (engine, chunk);
-            return;
-        }
+        engine.loopWasOn = true;
+        const int division = loopDivisionIndex (loopLengthParam->load (std::memory_order_relaxed));
+        const int length = loopSliceLength (division, chunkFrame.samplesPerBeat, engine.fxLoopHistory.getNumSamples());
+        const bool unchanged = engine.loopActive && engine.loopDivision == division && engine.loopLengthSamples == length;
 
-        // The loop replays the slice that ends where the recording stopped.
-        engine.loopStart = ringIndex (engine.historyWrite - length, engine.fxLoopHistory.getNumSamples());
-        engine.loopLengthSamples = length;
-        engine.loopPosition = 0;
-        engine.loopDivision = division;
-        engine.loopActive = true;
+        if (! unchanged)
+        {
+            const int wrapFade = wrapFadeFor (engine, length);
+            if (engine.historyFilled < length + wrapFade)
+            {
+                // Too little history for this slice: start again from an empty one.
+                if (engine.loopActive)
+                    engine.historyResetRequest = true;
+                stopLoop (engine, division);
+                recordHistory (engine, chunk);
+            }
+            else
+            {
+                // The loop replays the slice that ends where the recording stopped.
+                engine.loopStart = ringIndex (engine.historyWrite - length, engine.fxLoopHistory.getNumSamples());
+                engine.loopLengthSamples = length;
+                engine.loopPosition = 0;
+                engine.loopWrapFade = wrapFade;
+                engine.loopDivision = division;
+                engine.loopActive = true;
+                startSwitchFade (engine, wasLooping, before);
+            }
+        }
+    }
+    if (wasLooping && ! engine.loopActive)
+        startSwitchFade (engine, true, before);
+
+    const bool fading = engine.loopFade.active() && n <= engine.switchFadeBuffer.getNumSamples();
+    juce::AudioBuffer<float> outgoing (engine.switchFadeBuffer.getArrayOfWritePointers(),
+                                       std::min (chunk.getNumChannels(), engine.switchFadeBuffer.getNumChannels()), 0,
+                                       fading ? n : 0);
+    if (fading)
+    {
+        if (engine.outgoingLoop.length > 0)
+            readLoop (engine.fxLoopHistory, engine.outgoingLoop, outgoing, n);
+        else
+            for (int c = 0; c < outgoing.getNumChannels(); ++c)
+                outgoing.copyFrom (c, 0, chunk, c, 0, n);
     }
 
-    playLoop (engine, chunk);
+    if (engine.loopActive)
+        playLoop (engine, chunk);
+
+    if (fading)
+    {
+        for (int c = 0; c < chunk.getNumChannels(); ++c)
+            engine.loopFade.mix (chunk.getWritePointer (c), outgoing.getReadPointer (std::min (c, outgoing.getNumChannels() - 1)), n);
+        engine.loopFade.advance (n);
+    }
 }
 
 void GrimvaneProcessor::captureFxLoopHistory (const juce::AudioBuffer<float>& buffer)

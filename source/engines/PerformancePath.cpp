@@ -203,19 +203,50 @@ void GrimvaneProcessor::applyGlobalPitch (juce::AudioBuffer<float>& chunk)
 {
     auto& engine = transitionFxEngine;
     const float shift = pitchShiftParam->load (std::memory_order_relaxed);
-    if (pitchOnParam->load (std::memory_order_relaxed) > 0.5f && std::abs (shift) > 0.001f)
+    const bool on = pitchOnParam->load (std::memory_order_relaxed) > 0.5f && std::abs (shift) > 0.001f;
+
+    // Switched off: the shifted sound fades into the dry one before the
+    // history goes; a switch back on waits for the fade.
+    auto& fade = engine.globalPitchFade;
+    if (engine.globalPitchActive && ! on && ! fade.active())
+        fade.start();
+    if (fade.active())
+    {
+        fadeOutGlobalPitch (chunk);
+        if (! fade.active())
+        {
+            engine.globalPitch.restart();
+            engine.globalPitchActive = false;
+        }
+        return;
+    }
+
+    if (on)
     {
         // Each switch-on starts from an empty history.
         if (! engine.globalPitchActive)
             engine.globalPitch.restart();
         engine.globalPitchActive = true;
+        engine.globalPitchShift = shift;
         processPitch (chunk, shift, 1.0f, engine.globalPitch);
     }
-    else if (engine.globalPitchActive)
+}
+
+void GrimvaneProcessor::fadeOutGlobalPitch (juce::AudioBuffer<float>& chunk)
+{
+    auto& engine = transitionFxEngine;
+    auto& dry = engine.switchFadeBuffer;
+    const int n = std::min (chunk.getNumSamples(), dry.getNumSamples());
+    const int channels = std::min (chunk.getNumChannels(), dry.getNumChannels());
+    for (int c = 0; c < channels; ++c)
+        dry.copyFrom (c, 0, chunk, c, 0, n);
+    processPitch (chunk, engine.globalPitchShift, 1.0f, engine.globalPitch);
+    for (int c = 0; c < channels; ++c)
     {
-        engine.globalPitch.restart();
-        engine.globalPitchActive = false;
+        engine.globalPitchFade.mix (dry.getWritePointer (c), chunk.getReadPointer (c), n);
+        chunk.copyFrom (c, 0, dry, c, 0, n);
     }
+    engine.globalPitchFade.advance (n);
 }
 
 void GrimvaneProcessor::applyPreDropVoid (juce::AudioBuffer<float>& chunk, float chunkIntensity)

@@ -1,4 +1,5 @@
 #include "core/PluginProcessor.h"
+#include "engines/SwitchFade.h"
 
 #include <cmath>
 
@@ -39,6 +40,7 @@ void GrimvaneProcessor::processPitch (juce::AudioBuffer<float>& buffer, float se
     const bool up = ratio >= 1.0;
     const int channels = std::min (buffer.getNumChannels(), state.ring.getNumChannels());
     const int minimumFill = window + minimumDelay;
+    const int fadeLength = SwitchFade::lengthFor (currentSampleRate);
 
     int writeIndex = state.writeIndex;
     int filled = state.filled;
@@ -65,12 +67,14 @@ void GrimvaneProcessor::processPitch (juce::AudioBuffer<float>& buffer, float se
             while (positionB < 0.0)
                 positionB += length;
 
+            // The shifted sound fades in once the window is full.
+            const float mixNow = m * SwitchFade::weightAt (filled - minimumFill, fadeLength);
             for (int c = 0; c < channels; ++c)
             {
                 const float* ring = state.ring.getReadPointer (c);
                 const float wet = readInterpolated (ring, length, positionA) * wA + readInterpolated (ring, length, positionB) * wB;
                 const float x = buffer.getSample (c, i);
-                buffer.setSample (c, i, x + (wet - x) * m);
+                buffer.setSample (c, i, x + (wet - x) * mixNow);
             }
         }
 

@@ -11,7 +11,10 @@
 // host reset, a DAW loop jumping back). What the engines added to the track at
 // the end of the last block would then vanish in one sample and click; the
 // tail fades that difference out over the reset block instead, leaving the
-// track itself (and any discontinuity of its own) untouched.
+// track itself (and any discontinuity of its own) untouched. The fading
+// output never leaves the larger of the last output before the reset and the
+// current output, so a reset onto a loud track cannot pass the limiter's
+// ceiling or peak above what the engines had made.
 class ResetTail
 {
 public:
@@ -23,7 +26,7 @@ public:
 
     void clear() noexcept
     {
-        lastInput = lastOffset = tail = {};
+        lastInput = lastOffset = lastOutput = tail = bound = {};
         fade.setCurrentAndTarget (0.0f);
     }
 
@@ -38,6 +41,8 @@ public:
     void start() noexcept
     {
         tail = lastOffset;
+        for (size_t c = 0; c < bound.size(); ++c)
+            bound[c] = std::abs (lastOutput[c]);
         if (tail[0] != 0.0f || tail[1] != 0.0f)
         {
             fade.setCurrentAndTarget (1.0f);
@@ -57,7 +62,11 @@ public:
             {
                 const float gain = fade.getNextValue();
                 for (int c = 0; c < channels; ++c)
-                    buffer.getWritePointer (c)[i] += tail[(size_t) c] * gain;
+                {
+                    float& out = buffer.getWritePointer (c)[i];
+                    const float limit = std::max (std::abs (out), bound[(size_t) c]);
+                    out = juce::jlimit (-limit, limit, out + tail[(size_t) c] * gain);
+                }
             }
         }
 
@@ -65,7 +74,9 @@ public:
         {
             // Bounded as the engines bound their input, so an absurd block
             // cannot leave an absurd tail.
-            lastOffset[(size_t) c] = boundedInput (buffer.getSample (c, n - 1)) - boundedInput (lastInput[(size_t) c]);
+            const float output = boundedInput (buffer.getSample (c, n - 1));
+            lastOffset[(size_t) c] = output - boundedInput (lastInput[(size_t) c]);
+            lastOutput[(size_t) c] = output;
         }
     }
 
@@ -75,6 +86,6 @@ private:
         return std::min (buffer.getNumChannels(), 2);
     }
 
-    std::array<float, 2> lastInput {}, lastOffset {}, tail {};
+    std::array<float, 2> lastInput {}, lastOffset {}, lastOutput {}, tail {}, bound {};
     LinearRamp fade;
 };

@@ -24,7 +24,7 @@ void setRamp (LinearRamp& ramp, double milliseconds, double sampleRate)
 }
 } // namespace
 
-void TransitionFxEngine::prepare (double sampleRate, int maximumBlockSize)
+void TransitionFxEngine::prepare (double sampleRate, int maximumBlockSize, const juce::Reverb::Parameters& space)
 {
     const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) maximumBlockSize, 2 };
     for (auto* filter : { &cutFilter, &cutFilter2, &airFilter })
@@ -32,6 +32,8 @@ void TransitionFxEngine::prepare (double sampleRate, int maximumBlockSize)
     echoDelay.prepare (spec);
     jetDelay.prepare (spec);
     // Below about 200 Hz the reverb's comb buffers would have no samples.
+    // Setting the rate also ends the glide towards the settings given first.
+    reverb.setParameters (space);
     reverb.setSampleRate (std::max (sampleRate, 8000.0));
 
     for (auto* pitch : { &bendPitch, &shimmerPitch, &globalPitch })
@@ -54,6 +56,9 @@ void TransitionFxEngine::prepare (double sampleRate, int maximumBlockSize)
     setRamp (echoAmountRamp, 20.0, sampleRate);
 
     sizeBuffer (inputEnvelope, 1, chunkBufferLength);
+    sizeBuffer (switchFadeBuffer, 2, chunkBufferLength);
+    loopFade.prepare (sampleRate);
+    globalPitchFade.prepare (sampleRate);
 }
 
 void TransitionFxEngine::clearRunningState()
@@ -62,6 +67,10 @@ void TransitionFxEngine::clearRunningState()
     loopDivision = -1;
     echoSamplesSinceReset = jetSamplesSinceReset = 0;
     loopActive = loopWasOn = globalPitchActive = false;
+    loopWrapFade = 0;
+    outgoingLoop = {};
+    loopFade.stop();
+    globalPitchFade.stop();
     echoLfoPhase = jetLfoPhase = shepardPosition = 0.0;
     shepardPhases.fill (0.0);
     echoDampState.fill (0.0f);

@@ -1,3 +1,4 @@
+#include "support/LimiterCeiling.h"
 #include "support/ProcessorHarness.h"
 #include "support/TestSignals.h"
 
@@ -75,14 +76,23 @@ TEST (BlockDispatch, AJumpedBlockPassesUntouchedOnceTheEnginesTailHasFaded)
     const juce::AudioBuffer<float> input (buffer);
     harness.process (buffer);
 
-    // 5 ms at 48 kHz: what the engine added fades out linearly, then the track is untouched.
+    // 5 ms at 48 kHz: what the engine added fades out, no faster than
+    // linearly where the track leaves room, then the track is untouched.
     const int fade = 240;
     for (int i = fade; i < 512; ++i)
         ASSERT_EQ (buffer.getSample (0, i), input.getSample (0, i)) << i;
     const float addedBefore = lastOut - lastIn;
     ASSERT_GT (std::abs (addedBefore), 1.0e-3f) << "the fixture must leave the engine audible";
     for (int i = 0; i < fade; ++i)
-        EXPECT_NEAR (buffer.getSample (0, i) - input.getSample (0, i), addedBefore * (1.0f - (float) (i + 1) / fade), 1.0e-5f) << i;
+    {
+        const float added = buffer.getSample (0, i) - input.getSample (0, i);
+        EXPECT_LE (std::abs (added), std::abs (addedBefore) * (1.0f - (float) (i + 1) / fade) + 1.0e-5f) << i;
+        EXPECT_GE (added * addedBefore, 0.0f) << i;
+    }
+    EXPECT_LE (std::abs (buffer.getSample (0, 0) - lastOut),
+               std::abs (input.getSample (0, 0) - lastIn) + std::abs (addedBefore) / fade + 1.0e-5f)
+        << "no step at the reset";
+    EXPECT_LE (signals::largestStep (buffer, 0), signals::largestStep (input, 0) + std::abs (addedBefore) / fade + 1.0e-5f);
 }
 
 TEST (BlockDispatch, ResetsWhileTheEngineIsAudibleDoNotStepTheOutput)
@@ -124,6 +134,154 @@ TEST (BlockDispatch, ResetsWhileTheEngineIsAudibleDoNotStepTheOutput)
         ASSERT_GT (largestRunning, 0.0f);
         EXPECT_LT (largestAtReset, 1.5f * largestRunning) << (jump ? "jump" : "program change");
     }
+}
+
+struct CeilingCase
+{
+    const char* what;
+    int program;
+    std::function<void (ProcessorHarness&)> reset;
+};
+
+class ResetCeiling : public ::testing::TestWithParam<CeilingCase> {};
+
+// The wet programs at full intensity over a loud track, then resets at many
+// points onto a kick of either polarity that peaks at 0.9: the fading tail
+// never lifts the output over the ceiling.
+TEST_P (ResetCeiling, NoSampleExceedsTheLimiterCeilingThroughTheReset)
+{
+    const auto& param = GetParam();
+    ProcessorHarness harness;
+    harness.processor.setCurrentProgram (param.program);
+    harness.setParameter ("intensity", 100.0f);
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::Random random (3);
+    float peak = 0.0f;
+    for (int trial = 0; trial < 24; ++trial)
+    {
+        for (int block = 0; block < 24; ++block)
+        {
+            if (block == 0)
+                harness.processor.currentProgram.store (param.program);
+            if (block == 16)
+                param.reset (harness);
+            if (block < 16)
+            {
+                signals::track (buffer, harness.sampleRate, harness.time, random);
+                buffer.applyGain (0.7f + 0.05f * (float) (trial % 5));
+            }
+            else
+            {
+                signals::kick (buffer, harness.sampleRate, (block - 16) * 256 + (trial % 3) * 7);
+                buffer.applyGain (trial % 2 == 0 ? 1.0f : -1.0f);
+            }
+            harness.process (buffer);
+            peak = std::max (peak, buffer.getMagnitude (0, buffer.getNumSamples()));
+        }
+    }
+    EXPECT_GT (peak, 0.85f) << "the fixture must play loud";
+    EXPECT_LE (peak, limiterCeiling * (1.0f + 1.0e-6f));
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    BlockDispatch, ResetCeiling,
+    ::testing::Values (CeilingCase { "Shimmer Crown jump", 8, [] (ProcessorHarness& h) { h.jumpTo (h.ppq + 8.0); } },
+                       CeilingCase { "Plate Bloom jump", 6, [] (ProcessorHarness& h) { h.jumpTo (h.ppq + 8.0); } },
+                       CeilingCase { "Cathedral Vacuum jump", 7, [] (ProcessorHarness& h) { h.jumpTo (h.ppq + 8.0); } },
+                       CeilingCase { "program change", 8, [] (ProcessorHarness& h) { h.processor.currentProgram.store (6); } }),
+    [] (const auto& info) { return juce::String (info.param.what).replaceCharacter (' ', '_').toStdString(); });
+
+TEST (ResetTail, FadesTowardsTheTrackWithoutLeavingTheLargerOfTheTwoOutputs)
+{
+    // Before the reset the engines lifted a 0.1 track to 0.5.
+    ResetTail tail;
+    tail.prepare (48000.0);
+    juce::AudioBuffer<float> buffer (1, 64);
+    for (int block = 0; block < 2; ++block)
+    {
+        juce::FloatVectorOperations::fill (buffer.getWritePointer (0), 0.1f, 64);
+        tail.noteInput (buffer);
+        juce::FloatVectorOperations::fill (buffer.getWritePointer (0), 0.5f, 64);
+        tail.finish (buffer);
+    }
+
+    struct Case
+    {
+        float track;
+        float first;
+    };
+    // A quiet track fades down from 0.5 by the held 0.4; a loud one meets
+    // the 0.4 lift and is held at its own level instead of 1.3.
+    for (const auto [track, first] : { Case { 0.1f, 0.1f + 0.4f * (1.0f - 1.0f / 240.0f) }, Case { 0.9f, 0.9f } })
+    {
+        ResetTail copy = tail;
+        juce::FloatVectorOperations::fill (buffer.getWritePointer (0), track, 64);
+        copy.noteInput (buffer);
+        copy.start();
+        copy.finish (buffer);
+        SCOPED_TRACE (track);
+        EXPECT_NEAR (buffer.getSample (0, 0), first, 1.0e-6f);
+        EXPECT_LE (buffer.getMagnitude (0, 0, 64), std::max (track, 0.5f));
+    }
+}
+
+// Tape Ascension over a loud kick with the transport stopped; the input then
+// fades to silence.
+struct StoppedEcho
+{
+    StoppedEcho()
+    {
+        harness.setTransport (false);
+        harness.processor.setCurrentProgram (4);
+        harness.setParameter ("intensity", 100.0f);
+        for (int block = 0; block < 40; ++block)
+        {
+            signals::kick (buffer, harness.sampleRate, block * 256, 4000);
+            buffer.applyGain (3.0f);
+            if (block == 39)
+                buffer.applyGainRamp (0, 256, 1.0f, 0.0f);
+            harness.process (buffer);
+        }
+    }
+
+    void processSilence()
+    {
+        buffer.clear();
+        harness.process (buffer);
+    }
+
+    ProcessorHarness harness;
+    juce::AudioBuffer<float> buffer { 2, 256 };
+};
+
+TEST (BlockDispatch, SilenceWhileStoppedFadesTheEchoTail)
+{
+    StoppedEcho echo;
+    // A near-silent input keeps the engine running until an echo sounds.
+    auto& buffer = echo.buffer;
+    for (int block = 0; block < 400 && std::abs (buffer.getSample (0, 255)) < 0.05f; ++block)
+    {
+        for (int c = 0; c < 2; ++c)
+            juce::FloatVectorOperations::fill (buffer.getWritePointer (c), 1.0e-7f, 256);
+        echo.harness.process (buffer);
+    }
+    const float last = buffer.getSample (0, 255);
+    ASSERT_GT (std::abs (last), 0.05f) << "the fixture must leave a tail sounding";
+
+    echo.processSilence();
+    EXPECT_LT (std::abs (buffer.getSample (0, 0) - last), 0.01f) << "no step at the gate";
+    EXPECT_LE (signals::largestStep (buffer, 0), std::abs (last) / 200.0f);
+    for (int i = 240; i < 256; ++i)
+        EXPECT_EQ (buffer.getSample (0, i), 0.0f) << "silent once 5 ms have passed";
+}
+
+TEST (BlockDispatch, SilenceWhileStoppedReturnsTheLimiterToUnity)
+{
+    StoppedEcho echo;
+    auto& stage = echo.harness.processor.outputStageRamps;
+    ASSERT_LT (stage.limiterGain, 0.9f) << "the fixture must drive the limiter";
+    echo.processSilence();
+    EXPECT_EQ (stage.limiterGain, 1.0f);
 }
 
 TEST (BlockDispatch, SilenceWhileStoppedResetsTheEngineOncePerRun)

@@ -129,3 +129,48 @@ TEST (EditorLook, PlateCornersAreCutByAtMostAQuarterOfTheSmallerSide)
     EXPECT_GT (image.getPixelAt (20, 14).getAlpha(), 250);
 }
 } // namespace
+
+namespace
+{
+// The bounding box of the pixels near a colour, empty when there are none.
+juce::Rectangle<int> boundsOf (const juce::Image& image, juce::Colour colour, int tolerance)
+{
+    juce::Rectangle<int> box;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (near (image.getPixelAt (x, y), colour, tolerance))
+                box = box.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : box.getUnion ({ x, y, 1, 1 });
+    return box;
+}
+} // namespace
+
+TEST (EditorLook, ControlTextAndDecorationsScaleWithTheEditor)
+{
+    // The LIMITER toggle is on by default: its mint lamp grows with the
+    // editor and never covers its caption, at the smallest size as at the
+    // largest; the value boxes' text follows the scale.
+    std::vector<int> lampWidths;
+    std::vector<float> valueBoxTextHeights;
+    for (const auto& [width, height] : { std::pair { 688, 480 }, std::pair { 860, 600 }, std::pair { 1204, 840 } })
+    {
+        OpenEditor open (width, height);
+        writePng (render (*open.editor), "editor-filter-" + juce::String (width) + "x" + juce::String (height) + ".png");
+        auto& toggle = open.probe.limiterToggle();
+        const auto image = toggle.createComponentSnapshot (toggle.getLocalBounds(), true, 1.0f);
+        const auto lamp = boundsOf (image, editorPalette::signalMint, 6);
+        const auto caption = boundsOf (image, editorPalette::bone, 40);
+        SCOPED_TRACE (width);
+        ASSERT_FALSE (lamp.isEmpty());
+        ASSERT_FALSE (caption.isEmpty()) << "the caption is drawn";
+        EXPECT_FALSE (lamp.intersects (caption)) << "lamp " << lamp.toString() << " caption " << caption.toString();
+        lampWidths.push_back (lamp.getWidth());
+
+        for (auto* child : open.probe.outputSlider().getChildren())
+            if (auto* valueBox = dynamic_cast<juce::Label*> (child))
+                valueBoxTextHeights.push_back (open.editor->getLookAndFeel().getLabelFont (*valueBox).getHeight());
+    }
+    EXPECT_LT (lampWidths[0], lampWidths[2]);
+    ASSERT_EQ (valueBoxTextHeights.size(), 3u);
+    EXPECT_NEAR (valueBoxTextHeights[0], 15.0f * 0.8f, 0.01f);
+    EXPECT_NEAR (valueBoxTextHeights[2], 15.0f * 1.4f, 0.01f);
+}

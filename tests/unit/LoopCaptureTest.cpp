@@ -46,11 +46,16 @@ TEST (LoopSlice, ChoiceValuesRoundToTheNearestDivision)
     EXPECT_EQ (loopDivisionIndex (-3.0f), 0);
     EXPECT_EQ (loopDivisionIndex (40.0f), 13);
 }
+
 // The value that says when a sample was recorded: exact in a float, and within
 // the engines' input bound for the longest slices.
 float tag (int sample) { return (float) sample / 32768.0f; }
 
 // A ramp whose every sample says when it was recorded.
+// The lead-in before a slice that the wraps blend, and the length of the
+// fades: 3 ms at 48 kHz.
+constexpr int leadIn = 144;
+
 juce::AudioBuffer<float> timeRamp (int samples)
 {
     juce::AudioBuffer<float> buffer (2, samples);
@@ -90,13 +95,19 @@ TEST_F (LoopModule, EachDivisionReplaysItsSliceAndWrapsAt150Bpm)
         fixture.processor.transitionFxEngine.resetFull();
         fixture.harness.setParameter ("loopLength", (float) choice);
 
-        // Live until a whole slice is recorded, then that slice over and over.
-        auto buffer = timeRamp (3 * length);
+        // Live until a whole slice and the lead-in that its wraps blend are
+        // recorded, then that slice over and over: exact outside the fades
+        // into the first pass and into each wrap.
+        const int engage = length + leadIn;
+        auto buffer = timeRamp (engage + 3 * length);
         loop (buffer);
         bool matches = true;
-        for (int i = 0; i < 3 * length && matches; ++i)
+        for (int i = 0; i < buffer.getNumSamples() && matches; ++i)
         {
-            const float expected = tag (i < length ? i : i % length);
+            const int position = (i - engage) % length;
+            if (i >= engage && (i - engage < leadIn || position >= length - leadIn))
+                continue;
+            const float expected = tag (i < engage ? i : engage - length + position);
             matches = buffer.getSample (0, i) == expected && buffer.getSample (1, i) == -expected;
             EXPECT_TRUE (matches) << "choice " << choice << " sample " << i << ": " << buffer.getSample (0, i);
         }
@@ -107,30 +118,32 @@ TEST_F (LoopModule, EachDivisionReplaysItsSliceAndWrapsAt150Bpm)
 TEST_F (LoopModule, AShorterDivisionReplaysTheEndOfTheRecording)
 {
     // From 1/4 (19200) to 1/8 (9600) while looping: the new loop is the second
-    // half of the old one, from its start.
+    // half of the old one (which engaged at 19200 + 144), from its start.
     fixture.harness.setParameter ("loopLength", 6.0f);
     auto first = timeRamp (19200 + 320);
     loop (first);
     fixture.harness.setParameter ("loopLength", 4.0f);
     auto second = timeRamp (9600 + 16);
     loop (second);
-    EXPECT_EQ (second.getSample (0, 0), tag (9600));
-    EXPECT_EQ (second.getSample (0, 9599), tag (19199));
-    EXPECT_EQ (second.getSample (0, 9600), tag (9600));
+    EXPECT_EQ (second.getSample (0, leadIn), tag (9744 + leadIn));
+    EXPECT_EQ (second.getSample (0, 9600 - leadIn - 1), tag (19343 - leadIn));
+    EXPECT_EQ (second.getSample (0, 9600), tag (9744));
 }
 
 TEST_F (LoopModule, NonFiniteInputIsRecordedAsSilenceAndAbsurdInputWithinTheBound)
 {
-    fixture.harness.setParameter ("loopLength", 0.0f); // 1/32: 2400 samples
-    auto buffer = timeRamp (2 * 2400);
-    buffer.setSample (0, 5, std::numeric_limits<float>::quiet_NaN());
-    buffer.setSample (1, 6, std::numeric_limits<float>::infinity());
-    buffer.setSample (0, 8, -1.0e30f);
+    // 1/32: 2400 samples from 144 on, replayed exactly from the second pass.
+    fixture.harness.setParameter ("loopLength", 0.0f);
+    auto buffer = timeRamp (3 * 2400);
+    buffer.setSample (0, 205, std::numeric_limits<float>::quiet_NaN());
+    buffer.setSample (1, 206, std::numeric_limits<float>::infinity());
+    buffer.setSample (0, 208, -1.0e30f);
     loop (buffer);
-    EXPECT_EQ (buffer.getSample (0, 2400 + 5), 0.0f);
-    EXPECT_EQ (buffer.getSample (1, 2400 + 6), 0.0f);
-    EXPECT_EQ (buffer.getSample (0, 2400 + 8), -64.0f);
-    EXPECT_EQ (buffer.getSample (0, 2400 + 7), tag (7));
+    const int secondPass = 2544 + 2400 - leadIn;
+    EXPECT_EQ (buffer.getSample (0, secondPass + 205), 0.0f);
+    EXPECT_EQ (buffer.getSample (1, secondPass + 206), 0.0f);
+    EXPECT_EQ (buffer.getSample (0, secondPass + 207), tag (207));
+    EXPECT_EQ (buffer.getSample (0, secondPass + 208), -64.0f);
 }
 
 TEST_F (LoopModule, SwitchingTheLoopOffPassesLiveAndEmptiesTheHistory)
@@ -141,7 +154,7 @@ TEST_F (LoopModule, SwitchingTheLoopOffPassesLiveAndEmptiesTheHistory)
     fixture.harness.setParameter ("loopOn", 0.0f);
     auto live = timeRamp (160);
     loop (live);
-    EXPECT_EQ (live.getSample (0, 100), tag (100));
+    EXPECT_EQ (live.getSample (0, leadIn), tag (leadIn)) << "live once the loop has faded out";
     EXPECT_EQ (fixture.processor.transitionFxEngine.historyFilled, 160);
 }
 
@@ -149,14 +162,14 @@ TEST_F (LoopModule, IdleCaptureFeedsTheLoopThatFollows)
 {
     // A mono block recorded while the engine idles is there to loop at once.
     fixture.harness.setParameter ("loopLength", 0.0f);
-    juce::AudioBuffer<float> idle (1, 2400);
-    for (int i = 0; i < 2400; ++i)
+    juce::AudioBuffer<float> idle (1, 2400 + leadIn);
+    for (int i = 0; i < idle.getNumSamples(); ++i)
         idle.setSample (0, i, tag (i));
     fixture.processor.captureFxLoopHistory (idle);
-    auto buffer = silence (2, 32);
+    auto buffer = silence (2, 160);
     loop (buffer);
-    EXPECT_EQ (buffer.getSample (0, 3), tag (3));
-    EXPECT_EQ (buffer.getSample (1, 3), tag (3));
+    EXPECT_EQ (buffer.getSample (0, 150), tag (leadIn + 150));
+    EXPECT_EQ (buffer.getSample (1, 150), tag (leadIn + 150));
 }
 
 } // namespace

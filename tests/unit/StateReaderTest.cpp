@@ -277,3 +277,66 @@ TEST (StateReader, RepeatedKeysKeepTheirFirstCopyThroughEditSaveAndReload)
     EXPECT_EQ (reloaded.currentProgram.load(), 11);
 }
 } // namespace
+
+namespace
+{
+struct NotificationCounter final : juce::AudioProcessorParameter::Listener
+{
+    void parameterValueChanged (int, float) override { ++count; }
+    void parameterGestureChanged (int, bool) override {}
+    int count = 0;
+};
+
+void writeEveryParameter (GrimvaneProcessor& processor, juce::Random& random)
+{
+    for (auto* parameter : processor.getParameters())
+        parameter->setValueNotifyingHost (random.nextFloat());
+}
+} // namespace
+
+TEST (StateReader, RestoredSwitchReadsExactlyItsSavedValueAndIsNotifiedOnce)
+{
+    GrimvaneProcessor source;
+    source.apvts.getParameter ("loopOn")->setValueNotifyingHost (1.0f);
+    const auto block = saveState (source);
+
+    GrimvaneProcessor processor;
+    auto* loopOn = processor.apvts.getParameter ("loopOn");
+    loopOn->setValueNotifyingHost (0.707f);
+    NotificationCounter counter;
+    loopOn->addListener (&counter);
+    loadState (processor, block);
+    loopOn->removeListener (&counter);
+
+    EXPECT_EQ (loopOn->getValue(), 1.0f);
+    EXPECT_EQ (counter.count, 1);
+}
+
+// A host writes arbitrary normalised values, saves, writes others and
+// restores: every parameter reads the value it was saved with, on its own
+// grid (a switch 0 or 1, a choice its index).
+TEST (StateReader, EveryParameterReadsItsSavedNormalisedValueAfterARestore)
+{
+    for (const juce::int64 seed : { 0x13369ef0LL, 0x2d583e6bLL, 0xecc91468LL, 7LL, 42LL })
+    {
+        SCOPED_TRACE (seed);
+        juce::Random random (seed);
+        GrimvaneProcessor processor;
+        writeEveryParameter (processor, random);
+        const auto block = saveState (processor);
+        std::vector<float> saved;
+        for (auto* parameter : processor.getParameters())
+        {
+            auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+            saved.push_back (ranged->convertTo0to1 (ranged->convertFrom0to1 (parameter->getValue())));
+        }
+
+        writeEveryParameter (processor, random);
+        loadState (processor, block);
+        for (size_t i = 0; i < saved.size(); ++i)
+        {
+            auto* parameter = processor.getParameters()[(int) i];
+            EXPECT_NEAR (parameter->getValue(), saved[i], 1.0e-6f) << parameter->getName (64);
+        }
+    }
+}
