@@ -7,7 +7,6 @@ namespace
 {
 using fill::frameAt;
 
-constexpr double samplesPerStep = 1200.0; // 150 BPM at 48 kHz, 16 steps per beat
 
 // A custom pattern with hits at the given (row, column) cells.
 void setCustomCells (GrimvaneProcessor& p, const std::vector<std::pair<int, int>>& cells)
