@@ -271,6 +271,8 @@ private:
 
         const double barIndex = std::floor ((p - frame.barStartPpq) / bar + barEdgeOffset);
         const double barStart = frame.barStartPpq + barIndex * bar;
+        if (! std::isfinite (barStart))
+            return;
         // Only the bar number's phrase position matters; unsigned arithmetic wraps modulo 4 safely.
         const uint64_t barNumber = (uint64_t) clampedIndex (barIndex) + (uint64_t) frame.barCount;
 
@@ -307,7 +309,7 @@ private:
     {
         const double length = engine.fillLengthQuarters;
         const double step = std::floor ((std::clamp (p - engine.fillStartPpq, 0.0, length) + half) / stepLength());
-        return (int) std::clamp (step, 0.0, (double) (stepCountOf (engine.scheduledDuration) - 1));
+        return std::isfinite (step) ? (int) std::clamp (step, 0.0, (double) (stepCountOf (engine.scheduledDuration) - 1)) : 0;
     }
 
     bool canFire (int step) const
