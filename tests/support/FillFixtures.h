@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/FactoryPrograms.h"
 #include "core/PluginProcessor.h"
 
 #include <functional>
@@ -18,6 +19,17 @@ inline SampleAsset makeAsset (int frames, double sampleRate = 48000.0, std::func
         for (int i = 0; i < frames; ++i)
             asset.audio.setSample (c, i, value ? value (i) : 1.0f);
     return asset;
+}
+
+// Appends the eight fill programs behind the built-in table; returns the index of the first.
+inline int appendFillPrograms (GrimvaneProcessor& p)
+{
+    const int first = p.programCount;
+    for (int i = 0; i < sampleBuildPresetCount; ++i)
+        p.programs[(size_t) (first + i)] = { buildFactoryPrograms[(size_t) i].id, buildFactoryPrograms[(size_t) i].name,
+                                             EngineKind::sampleBuild, i };
+    p.programCount = first + sampleBuildPresetCount;
+    return first;
 }
 
 // A playing 4/4 frame at a position in quarters.
