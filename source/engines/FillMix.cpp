@@ -11,6 +11,19 @@ float cutoffFor (float hz, float lowest, float highest, double sampleRate)
 }
 } // namespace
 
+// The gains depend only on the fade-in, which holds still once complete.
+SampleBuildEngine::BlendGains SampleBuildEngine::blendFor (float ramp, uint8_t mode, float blendAmount)
+{
+    BlendGains g { ramp, mode, blendAmount };
+    const float amount = juce::jlimit (0.0f, 1.0f, blendAmount * ramp);
+    const bool duck = mode != 0;
+    g.dry = duck ? 1.0f - 0.58f * amount : std::cos (amount * halfPi);
+    g.wet = duck ? 0.58f * amount : std::sin (ramp * halfPi);
+    const float a = std::max (amount, 0.0f);
+    g.trackFilterMix = (duck ? 0.1f : 0.72f) * a * a * (3.0f - 2.0f * a);
+    return g;
+}
+
 void SampleBuildEngine::prepareMix (const SampleBuildPreset& preset, double sampleRate)
 {
     using Type = juce::dsp::StateVariableTPTFilterType;
@@ -39,12 +52,9 @@ void SampleBuildEngine::renderFillSample (juce::AudioBuffer<float>& buffer, int 
         wet[c] = std::tanh (fillFilter.processSample (c, wet[c]) * drive) * driveNormaliser;
     voicePools[0].advance();
 
-    const float amount = juce::jlimit (0.0f, 1.0f, preset.blendAmount * mixRamp);
-    const bool duck = fillBlendMode != 0;
-    const float dry = duck ? 1.0f - 0.58f * amount : std::cos (amount * halfPi);
-    const float wetGain = duck ? 0.58f * amount : std::sin (mixRamp * halfPi);
-    const float a = std::max (amount, 0.0f);
-    const float t = (duck ? 0.1f : 0.72f) * a * a * (3.0f - 2.0f * a);
+    if (mixRamp != blend.ramp || fillBlendMode != blend.mode || preset.blendAmount != blend.amount)
+        blend = blendFor (mixRamp, fillBlendMode, preset.blendAmount);
+    const float dry = blend.dry, wetGain = blend.wet, t = blend.trackFilterMix;
 
     for (int c = 0; c < channels; ++c)
     {

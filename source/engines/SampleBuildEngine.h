@@ -81,6 +81,16 @@ public:
     static constexpr uint8_t idle = 0, armed = 1, playing = 2;
 
 private:
+    struct BlendGains
+    {
+        float ramp = -1.0f;
+        uint8_t mode = 0;
+        float amount = 0.0f;
+        float dry = 1.0f, wet = 0.0f, trackFilterMix = 0.0f;
+    };
+    static BlendGains blendFor (float ramp, uint8_t mode, float blendAmount);
+
+    BlendGains blend;
     float fadeInStep = 1.0f;
     float drive = 1.0f, driveNormaliser = 1.0f;
 };

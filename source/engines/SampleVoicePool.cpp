@@ -22,15 +22,18 @@ bool playable (const SampleVoice& v) noexcept
 
 float unitClamp (float x) noexcept { return x > 0.0f ? std::min (x, 1.0f) : 0.0f; }
 
+// A quarter sine from 0 to 1; full level costs no sine, since the float sine of halfPi is 1.
+float quarterSine (float x) noexcept { return x < 1.0f ? std::sin (x * halfPi) : 1.0f; }
+
 // The attack and end-of-data envelope, then the choke fade.
 float envelope (const SampleVoice& v, int n) noexcept
 {
     const float a = unitClamp ((float) v.age / (float) v.attackSamples);
     const double remaining = v.increment < 0.0 ? v.position : (double) (n - 1) - v.position;
     const float t = unitClamp ((float) (remaining / std::max (std::abs (v.increment), 1.0) / (double) v.attackSamples));
-    float e = std::sin (std::min (a, t) * halfPi);
+    float e = quarterSine (std::min (a, t));
     if (v.releaseLeft > 0)
-        e *= std::sin ((float) v.releaseLeft * halfPi / (float) std::max (v.releaseSamples, 1));
+        e *= quarterSine ((float) v.releaseLeft / (float) std::max (v.releaseSamples, 1));
     return e;
 }
 } // namespace
