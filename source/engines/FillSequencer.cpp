@@ -1,4 +1,6 @@
 #include "core/PluginProcessor.h"
+#include "core/RawChoice.h"
+#include "engines/KeyTrackerFeed.h"
 
 namespace
 {
@@ -7,7 +9,6 @@ constexpr float firingThreshold = 1.00000095f; // 1.000001 as a float
 constexpr double clockTolerance = 1.0e-12;
 constexpr double barEdgeOffset = 1.0e-10;
 constexpr double scheduleTolerance = 1.0e-9;
-constexpr float confidentKey = 0.65f;
 constexpr uint8_t userKind = 4, lastKind = 8;
 
 int stepCountOf (uint8_t duration) { return duration == 1 ? 32 : duration == 2 ? 64 : 16; }
@@ -30,12 +31,6 @@ int64_t clampedIndex (double x)
 {
     constexpr double limit = 4.0e18;
     return std::isfinite (x) ? (int64_t) std::clamp (x, -limit, limit) : 0;
-}
-
-int roundedParameter (const std::atomic<float>* p, int lowest, int highest)
-{
-    const float v = std::nearbyint (p->load (std::memory_order_relaxed));
-    return std::isfinite (v) ? (int) std::clamp (v, (float) lowest, (float) highest) : lowest;
 }
 
 // A user cell: hits sit on a threshold that rises off the beat; accents sit lower.
@@ -64,48 +59,11 @@ bool hasHit (const FillPattern& pattern, uint8_t duration, int grid)
     return false;
 }
 
-// The root of the tracker's key when its word belongs to the current
-// generation and is confident enough, else -1.
+// The root of the tracker's key when it is confident enough, else -1.
 int confidentKeyRoot (const KeyTracker& tracker)
 {
-    for (int attempt = 0; attempt < 3; ++attempt)
-    {
-        const int32_t g1 = tracker.generation.load();
-        const uint64_t word = tracker.publishedState.load();
-        const int32_t g2 = tracker.generation.load();
-        if ((uint32_t) (word >> KeyTracker::generationShift) != (uint32_t) g1 || g2 != g1)
-            continue;
-        const int root = (int) (word & 15) - 1;
-        const float confidence = (float) ((word >> 6) & 65535) / 65535.0f;
-        return confidence >= confidentKey ? root : -1;
-    }
-    return -1;
-}
-
-// The sample a family plays while every slot holds its default: the
-// program's own kick, or the factory sample of the family.
-const SampleAsset* fillSourceAsset (const GrimvaneProcessor& processor, const SampleBuildPreset& preset, uint8_t kind)
-{
-    const auto loaded = [&] (int id) -> const SampleAsset*
-    {
-        const auto& asset = processor.factoryBank[(size_t) id];
-        return asset.audio.getNumSamples() >= 2 ? &asset : nullptr;
-    };
-    switch (kind)
-    {
-        case 0:
-        {
-            const int kick = (int) preset.laneSamples[0];
-            if (kick <= 3 && loaded (kick) != nullptr)
-                return loaded (kick);
-            return loaded (0);
-        }
-        case 1: return loaded (12);
-        case 2: return loaded (13);
-        case 3: return loaded (11);
-        case 5: return loaded (1);
-        default: return nullptr;
-    }
+    const auto state = tracker.readPublished();
+    return state.confidence >= key_tracker_feed::confidentKey ? state.root : -1;
 }
 
 void publishFillStatus (GrimvaneProcessor& processor, int32_t step, int32_t beat, float progress, uint8_t state,
@@ -137,7 +95,7 @@ bool idleExit (GrimvaneProcessor& processor, const juce::AudioBuffer<float>& buf
 class FillBlock
 {
 public:
-    FillBlock (GrimvaneProcessor& p, juce::AudioBuffer<float>& b, const SampleBuildPreset& pr, const HostFrame& f)
+    FillBlock (GrimvaneProcessor& p, juce::AudioBuffer<float>& b, const SampleBuildPreset& pr, const HostFrame& f, bool legacy)
         : processor (p), engine (p.sampleBuildEngine), buffer (b), preset (pr), frame (f)
     {
         constexpr auto relaxed = std::memory_order_relaxed;
@@ -148,10 +106,11 @@ public:
         kind = std::min (processor.buildSourceKind.load (relaxed), lastKind);
         duration = processor.buildDuration.load (relaxed);
         blendMode = processor.buildBlendMode.load (relaxed) ? 1 : 0;
-        keyMode = roundedParameter (processor.buildKeyModeParam, -1000, 1000);
-        keyRoot = roundedParameter (processor.buildKeyRootParam, 0, 11);
+        keyMode = roundedChoice (processor.buildKeyModeParam, -1000, 1000);
+        keyRoot = roundedChoice (processor.buildKeyRootParam, 0, 11);
+        const int laneSample = roundedChoice (processor.buildLaneSampleParams[0], 0, 13);
 
-        asset = fillSourceAsset (processor, preset, kind);
+        asset = processor.resolveBuildSourceAsset (preset, (BuildSourceKind) kind, laneSample, legacy);
         sourceRoot = sourceRootOf (processor.buildUserSourceRoot.load (relaxed));
         blockFillGain = preset.gainDb > -80.0f ? juce::Decibels::decibelsToGain (preset.gainDb, -1000.0f) : 0.0f;
         reload = FillInputFollower::reloadFor (frame.samplesPerBeat, processor.currentSampleRate);
@@ -189,6 +148,7 @@ public:
             return idleExit (! freshInForce, wasPlaying);
 
         engine.prepareMix (preset, processor.currentSampleRate);
+        feedKey = key_tracker_feed::wanted (engine.keyTracker, keyMode);
         // A reschedule above reset the gate's length; the rendered samples still need their output stage.
         engine.outputStageGateLength = gateLength;
         for (int j = 0; j < buffer.getNumSamples(); ++j)
@@ -261,6 +221,8 @@ private:
 
         if (! present && follower.recentInputSamples > 0)
             --follower.recentInputSamples;
+        if (feedKey)
+            key_tracker_feed::offer (engine.keyTracker, buffer, j);
     }
 
     void schedule (double p, bool present, int j)
@@ -415,6 +377,7 @@ private:
     float blockFillGain = 1.0f;
     int32_t reload = 1;
     FillPattern fresh {};
+    bool feedKey = false;
     bool ended = false;
 };
 
@@ -426,7 +389,7 @@ bool frameRuns (const HostFrame& frame, float intensity)
 } // namespace
 
 bool GrimvaneProcessor::processSampleBuild (juce::AudioBuffer<float>& buffer, const SampleBuildPreset& preset, float intensity,
-                                            const HostFrame& frame, bool)
+                                            const HostFrame& frame, bool legacy)
 {
     auto& engine = sampleBuildEngine;
     engine.outputStageGateLength = std::min (engine.outputStageGate.getNumSamples(), buffer.getNumSamples());
@@ -435,5 +398,5 @@ bool GrimvaneProcessor::processSampleBuild (juce::AudioBuffer<float>& buffer, co
     if (! frameRuns (frame, intensity))
         return idleExit (*this, buffer, frame, engine.fillState != SampleBuildEngine::idle,
                          engine.fillState == SampleBuildEngine::playing);
-    return FillBlock (*this, buffer, preset, frame).run();
+    return FillBlock (*this, buffer, preset, frame, legacy).run();
 }

@@ -28,9 +28,11 @@ float quarterSine (float x) noexcept { return x < 1.0f ? std::sin (x * halfPi) :
 // The attack and end-of-data envelope, then the choke fade.
 float envelope (const SampleVoice& v, int n) noexcept
 {
-    const float a = unitClamp ((float) v.age / (float) v.attackSamples);
+    // Most samples of a voice lie between its attack and its end fade: no division there.
+    const float a = v.age >= v.attackSamples ? 1.0f : unitClamp ((float) v.age / (float) v.attackSamples);
     const double remaining = v.increment < 0.0 ? v.position : (double) (n - 1) - v.position;
-    const float t = unitClamp ((float) (remaining / std::max (std::abs (v.increment), 1.0) / (double) v.attackSamples));
+    const double fadeSpan = std::max (std::abs (v.increment), 1.0) * (double) v.attackSamples;
+    const float t = remaining >= fadeSpan ? 1.0f : unitClamp ((float) (remaining / fadeSpan));
     float e = quarterSine (std::min (a, t));
     if (v.releaseLeft > 0)
         e *= quarterSine ((float) v.releaseLeft / (float) std::max (v.releaseSamples, 1));

@@ -1,4 +1,5 @@
 #include "support/FillFixtures.h"
+#include "support/ParameterValues.h"
 #include "support/TestSignals.h"
 
 #include <gtest/gtest.h>
@@ -103,5 +104,37 @@ TEST (InputObserver, AResetForgetsTheTrackOnlyWhenTheKeyIsForgotten)
     EXPECT_EQ (o.follower().recentInputSamples, 0);
     EXPECT_EQ (o.follower().inputEnvelope, 0.0f);
     EXPECT_EQ (o.processor.sampleBuildEngine.keyTracker.generation.load(), generation + 1);
+}
+// The tracker's ring has no storage in this system; given some, the feed shows what it would queue.
+TEST (InputObserver, OffersTheTrackToTheKeyTrackerOnlyInAutoMode)
+{
+    struct Case
+    {
+        float keyMode;
+        int channels;
+        float expected; // the first fed sample, left 0.4 and right -0.8 (or NaN)
+        bool nanRight;
+    };
+    const Case cases[] { { 1.0f, 1, 0.4f, false }, { 1.0f, 2, 0.75f * 0.4f - 0.25f * 0.8f, false },
+                         { 1.0f, 2, 0.75f * 0.4f, true }, { 2.0f, 2, 0.0f, false }, { 0.0f, 1, 0.0f, false } };
+    for (const auto& c : cases)
+    {
+        Observer o;
+        setPlainValue (o.processor, "buildKeyMode", c.keyMode);
+        auto& tracker = o.processor.sampleBuildEngine.keyTracker;
+        tracker.inputRing.resize (8);
+        juce::AudioBuffer<float> b (c.channels, 20);
+        for (int i = 0; i < 20; ++i)
+        {
+            b.setSample (0, i, 0.4f);
+            if (c.channels > 1)
+                b.setSample (1, i, c.nanRight ? std::nanf ("") : -0.8f);
+        }
+        o.observe (b);
+        const bool feeds = c.keyMode == 1.0f;
+        EXPECT_EQ (tracker.samplesWritten.load(), feeds ? 8u : 0u) << c.keyMode; // a full ring drops the rest
+        EXPECT_FLOAT_EQ (tracker.inputRing[0].sample, c.expected) << c.keyMode << " " << c.channels;
+        EXPECT_EQ (tracker.inputRing[0].generation, feeds ? (int32_t) tracker.generation.load() : 0);
+    }
 }
 } // namespace
