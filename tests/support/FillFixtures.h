@@ -21,6 +21,15 @@ inline SampleAsset makeAsset (int frames, double sampleRate = 48000.0, std::func
     return asset;
 }
 
+// A case description as a test name: letters and digits, words joined by underscores.
+inline std::string caseName (const char* description)
+{
+    return juce::String (description)
+        .retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 ")
+        .replaceCharacter (' ', '_')
+        .toStdString();
+}
+
 // Appends the eight fill programs behind the built-in table; returns the index of the first.
 inline int appendFillPrograms (GrimvaneProcessor& p)
 {

@@ -161,11 +161,7 @@ TEST_P (FillFiring, AsksTheSamplerForTheFamilysVoice)
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, FillFiring, ::testing::ValuesIn (firingCases),
-                          [] (const auto& info)
-                          {
-                              return juce::String (info.param.name).retainCharacters (
-                                  "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 ").replaceCharacter (' ', '_').toStdString();
-                          });
+                          [] (const auto& info) { return fill::caseName (info.param.name); });
 
 TEST (FillFiring, AManualKeyTransposesTheProgramsTonalKick)
 {

@@ -81,11 +81,7 @@ TEST_P (HostileInput, RendersFiniteSamplesAndPassesTheRestUntouched)
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, HostileInput, ::testing::ValuesIn (hostileCases),
-                          [] (const auto& info)
-                          {
-                              return juce::String (info.param.name).retainCharacters (
-                                  "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 ").replaceCharacter (' ', '_').toStdString();
-                          });
+                          [] (const auto& info) { return fill::caseName (info.param.name); });
 
 TEST (HostileInput, TheSteadyCaseReallyPlaysAFill)
 {

@@ -79,9 +79,7 @@ TEST_P (FillSchedule, EndsTheFillAtTheNearestSelectedBarEnd)
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, FillSchedule, ::testing::ValuesIn (scheduleCases),
-                          [] (const auto& info)
-                          { return juce::String (info.param.name).replaceCharacter (' ', '_').replaceCharacter ('/', '_')
-                                .replaceCharacter ('.', '_').replaceCharacter ('-', '_').toStdString(); });
+                          [] (const auto& info) { return fill::caseName (info.param.name); });
 
 // Arms a one-beat fill ending at 16 with custom hits in row 3 and every step on the grid.
 struct ArmedFill

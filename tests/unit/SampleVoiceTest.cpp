@@ -176,13 +176,7 @@ TEST_P (SampleVoices, BehaveAsTheSamplerPromises)
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, SampleVoices, ::testing::ValuesIn (voiceCases),
-                          [] (const auto& info)
-                          {
-                              juce::String name (info.param.name);
-                              return name.retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 ")
-                                  .replaceCharacter (' ', '_')
-                                  .toStdString();
-                          });
+                          [] (const auto& info) { return fill::caseName (info.param.name); });
 
 TEST (SampleVoices, ExtremeAssetRatesRenderFiniteSamples)
 {
