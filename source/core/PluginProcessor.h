@@ -302,6 +302,8 @@ private:
     StutterPreset& addStutterProgram (int index, const char* id, const char* name, StutterPattern pattern);
 
     void buildFactoryBank();
+    // The last step of every successful choice: engines reset, host told.
+    juce::Result choiceStored();
 
     void cacheParameterPointers();
     void publishHostFrame (const HostFrame& frame);
