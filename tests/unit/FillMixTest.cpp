@@ -181,6 +181,24 @@ TEST (FillFiring, AManualKeyTransposesTheProgramsTonalKick)
     }
 }
 
+TEST (FillFiring, AUserSampleIsTunedFromTheRootTheUserDeclared)
+{
+    for (const int declaredRoot : { 7, -1 })
+    {
+        fill::Engine e;
+        const auto user = fill::makeAsset (4800); // its own root plays no part
+        e.processor.userSampleAssets[0].store (&user);
+        e.processor.buildSourceKind.store ((uint8_t) BuildSourceKind::user);
+        e.processor.buildUserSourceRoot.store (declaredRoot);
+        setPlainValue (e.processor, "buildKeyMode", 2.0f);
+        setPlainValue (e.processor, "buildKeyRoot", 2.0f); // D: -5 from G
+        renderFromHit (e, 4, 0.1f, e.processor.sampleBuildPresets[0]);
+        const auto& voice = e.engine().voicePools[0].voices[0];
+        ASSERT_EQ (voice.asset, &user) << declaredRoot;
+        EXPECT_NEAR (voice.increment, declaredRoot >= 0 ? std::exp2 (-5.0 / 12.0) : 1.0, 1.0e-9) << declaredRoot;
+    }
+}
+
 TEST (FillFiring, FillFiltersStayStableAtLowSampleRates)
 {
     for (const double rate : { 22050.0, 24000.0 })
