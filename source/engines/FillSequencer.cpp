@@ -163,8 +163,8 @@ private:
     {
         int32_t root = -1;
         if (asset == nullptr)
-            root = -1;
-        else if (kind == userKind)
+            return root;
+        if (kind == userKind)
             root = userRoot;
         else if (kind == 0 || kind == 1 || kind == 2 || kind == 5)
             root = asset->tonal ? asset->rootPitchClass : -1;
