@@ -45,7 +45,8 @@ bool factorySampleAllowed (int slot, int factoryId)
 
 int factoryIdOfChoice (const juce::String& text)
 {
-    auto p = text.fromFirstOccurrenceOf (":", false, false).getCharPointer();
+    const auto digits = text.fromFirstOccurrenceOf (":", false, false);
+    auto p = digits.getCharPointer();
     while (p.isWhitespace())
         ++p;
     const bool negative = *p == '-';
