@@ -21,6 +21,14 @@ fi
 VALIDATE_LOGS=build/validate-logs "$validate" "build/source/KorvathFilter_artefacts/Release/VST3/Korvath Filter.vst3" \
   0x13369ef0 0x2d583e6b 0xecc91468
 
+# The fill engine benchmarks, briefly: each fails when its engine is not in the stage it names.
+fillBenchmarks=$(build/benchmarks/KorvathBenchmarks --benchmark_filter='fillBlock' --benchmark_min_time=0.01)
+echo "$fillBenchmarks"
+if grep -q "ERROR OCCURRED" <<<"$fillBenchmarks"; then
+  echo "test.sh: a fill benchmark did not reach the stage it measures" >&2
+  exit 1
+fi
+
 scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVATH_SANITIZE=ON -DKORVATH_BENCHMARKS=OFF \
   -- KorvathUnitTests KorvathAudioThreadTests
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \

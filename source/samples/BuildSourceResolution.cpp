@@ -1,18 +1,10 @@
 #include "core/PluginProcessor.h"
+#include "core/RawChoice.h"
 
 #include <cmath>
 
 namespace
 {
-// A choice parameter's raw value as an index: nearest, ties to even, clamped.
-int roundedChoice (const std::atomic<float>* raw, int lowest, int highest)
-{
-    const float value = raw->load (std::memory_order_relaxed);
-    if (! std::isfinite (value))
-        return lowest;
-    return (int) std::nearbyint (juce::jlimit ((float) lowest, (float) highest, value));
-}
-
 bool isFactoryKick (int id) { return id >= (int) BuildSampleId::hardPunch && id <= (int) BuildSampleId::subKickC; }
 
 // Source families that are played as they are, never tuned.
@@ -172,10 +164,5 @@ float GrimvaneProcessor::getProspectiveBuildLaneAutoTuneSemitones (int32_t) cons
             return 0.0f;
     }
 
-    int interval = target - root;
-    if (interval > 6)
-        interval -= 12;
-    else if (interval < -6)
-        interval += 12;
-    return (float) interval;
+    return (float) tuningInterval (root, target);
 }

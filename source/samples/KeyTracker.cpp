@@ -40,6 +40,11 @@ KeyTracker::AcceptedState KeyTracker::getAcceptedState (bool) const
             std::this_thread::yield();
     }
 
+    return readPublished();
+}
+
+KeyTracker::AcceptedState KeyTracker::readPublished() const noexcept
+{
     for (int attempt = 0; attempt < 3; ++attempt)
     {
         const uint32_t before = generation.load();

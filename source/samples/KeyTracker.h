@@ -44,6 +44,9 @@ struct KeyTracker
     // torn reads. The flag is accepted for callers that pass one and has no effect.
     AcceptedState getAcceptedState (bool waitForAnalysis = false) const;
 
+    // The same three-attempt read without waiting for an analysis: for the audio thread.
+    AcceptedState readPublished() const noexcept;
+
     std::unique_ptr<juce::dsp::FFT> fft;
     std::vector<float> fftData, window, magnitudes;
     std::vector<RingSample> inputRing;
