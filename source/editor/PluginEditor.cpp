@@ -44,6 +44,8 @@ GrimvaneEditor::GrimvaneEditor (GrimvaneProcessor& owner) : AudioProcessorEditor
     shownEngine = 0;
     rebuildProgramList();
     syncFromProcessor();
+    updateBuildSelectorDisplay (true);
+    updateBuildSequencerDisplay (true);
 
     startTimer (33);
 }

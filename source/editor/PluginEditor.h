@@ -40,9 +40,19 @@ public:
                                float sliderPos, float startAngle, float endAngle, juce::Slider&) override;
     };
 
-    // The big intensity knob; on the fill page it is drawn as an OFF/ON arm.
+    // The big intensity knob. With the "binaryArm" property (the fill page) a
+    // click toggles it between 0 and 100 and a drag snaps to the nearer end.
     class ArmIntensitySlider : public juce::Slider
     {
+    public:
+        ~ArmIntensitySlider() override;
+
+        void mouseDown (const juce::MouseEvent&) override;
+        void mouseDrag (const juce::MouseEvent&) override;
+        void mouseUp (const juce::MouseEvent&) override;
+
+    private:
+        bool moved = false; // the gesture has travelled far enough to be a drag
     };
 
     explicit GrimvaneEditor (GrimvaneProcessor&);
@@ -78,6 +88,9 @@ private:
     void bindKickSource();
     void kickSourceParameterChanged (float value);
     void kickSourceBoxChanged();
+    void bindPatternBox (const juce::StringArray& fallbackItems);
+    juce::RangedAudioParameter* fillChoiceBox (juce::ComboBox&, const juce::String& paramId,
+                                               const juce::StringArray& fallbackItems);
     std::function<void()> repaintEditor();
 
     // Construction of the pages.
@@ -92,6 +105,39 @@ private:
     void buildStepGrid();
     void buildGlobalToggles();
     void buildModules();
+
+    // Fill page displays.
+    void updateBuildSequencerDisplay (bool force);
+    void updateBuildSelectorDisplay (bool force);
+    void updateStepButtons (bool force);
+    bool updateLiveHostAndKey (bool force);
+    int shownCellValue (int row, int step) const;
+    int currentSampleRoot() const;
+    struct KeyReading
+    {
+        int32_t root = -1, mode = -1;
+        float confidence = 0.0f;
+        float autoTuneSemitones = 0.0f;
+    };
+    KeyReading currentKeyReading() const;
+
+    // Fill page controls. Settings go straight into the processor; each edit
+    // tells the host that non-parameter state changed.
+    void stepClicked (int row, int step);
+    void beatChipClicked (int beat);
+    void replaceDuckClicked (int index);
+    void fillLengthChipClicked (int chip);
+    void gridChipClicked (int index);
+    void targetBarClicked (int bar);
+    void editFillClicked();
+    void resetPatternClicked();
+    void patternChanged();
+    void userRootChanged();
+    void listenClicked();
+    void keyModeChanged();
+    void laneMuteClicked();
+    void notifyHostOfFillEdit();
+    void refreshFillDisplays();
 
     // Painting.
     void paintFrameAndHeader (juce::Graphics&, juce::Colour accent) const;
@@ -138,13 +184,36 @@ private:
     juce::OwnedArray<juce::AudioProcessorValueTreeState::ButtonAttachment> buttonAttachments;
     juce::OwnedArray<juce::AudioProcessorValueTreeState::ComboBoxAttachment> comboBoxAttachments;
     std::unique_ptr<juce::ParameterAttachment> kickSourceAttachment;
+    std::unique_ptr<juce::ParameterAttachment> patternAttachment;
     std::unique_ptr<juce::FileChooser> fileChooser;
 
     uint8_t shownEngine = 0;
     std::array<std::array<int32_t, 16>, 4> stepStateCache {};
     int32_t lastProgramIndex = -1;
+    std::array<bool, 4> laneMuteCache {};
     bool customPatternShown = false;
     int32_t editedBeat = 3;
+
+    // The live display snapshot: what the fill page last showed. The initial
+    // values differ from anything the processor publishes.
+    int32_t liveFillStep = -2, liveFillBeat = -2;
+    float liveFillProgress = -1.0f;
+    double liveBeatsToDrop = -1.0;
+    uint8_t liveFillState = 0;
+    bool liveBpmValid = false;
+    double liveBpm = -1.0;
+    int64_t liveBarNumber = -1;
+    int32_t liveBeatNumber = -1;
+    float liveBeatPhase = -1.0f, liveBarPhase = -1.0f;
+    int32_t liveKeyRoot = -2, liveKeyMode = -2;
+    float liveKeyConfidence = -1.0f;
+    float liveAutoTuneSemitones = -1000.0f;
+    int32_t liveTargetBarMask = -1;
+    int32_t liveGridDivision = -1;
+    int32_t liveSourceKind = -1;
+    int32_t liveDuration = -1, liveBlendMode = -1;
+    int32_t liveUserSourceRoot = -2;
+    bool livePlaying = false, livePositionValid = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GrimvaneEditor)
 };

@@ -6,6 +6,21 @@
 #include <functional>
 #include <memory>
 
+namespace juce
+{
+// JUCE's own step of its message loop; declared here because JUCE 7 without
+// modal loops offers no public way to run the loop for a while and return.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
+// Delivers the messages posted so far (and any they post in turn), up to the given number.
+inline void dispatchPendingMessages (int rounds = 50)
+{
+    for (int i = 0; i < rounds && juce::dispatchNextMessageOnSystemQueue (true); ++i)
+    {
+    }
+}
+
 // Reaches the editor's private controls and its timer for tests.
 struct EditorProbe
 {
@@ -59,9 +74,18 @@ struct EditorProbe
     KORVATH_PROBE (scanButton)
     KORVATH_PROBE (listenButton)
     KORVATH_PROBE (tooltipWindow)
+    KORVATH_PROBE (editedBeat)
+    KORVATH_PROBE (liveFillProgress)
+    KORVATH_PROBE (liveBeatsToDrop)
+    KORVATH_PROBE (liveKeyRoot)
+    KORVATH_PROBE (liveKeyConfidence)
 #undef KORVATH_PROBE
 
     void tick() { editor.timerCallback(); }
+    // Callbacks whose controls a click cannot reach (disabled or outside the grid).
+    void stepClicked (int row, int step) { editor.stepClicked (row, step); }
+    void beatChipClicked (int beat) { editor.beatChipClicked (beat); }
+    void listenClicked() { editor.listenClicked(); }
 
     GrimvaneEditor& editor;
 };
@@ -96,4 +120,46 @@ struct EditorOnPage
     juce::ScopedJuceInitialiser_GUI gui;
     GrimvaneProcessor processor;
     std::unique_ptr<GrimvaneEditor> editor;
+};
+
+// Counts the host notices that say only non-parameter state changed.
+struct HostNoticeCounter : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        nonParameterChanges += details.nonParameterStateChanged ? 1 : 0;
+    }
+    int nonParameterChanges = 0;
+};
+
+// The program table as built holds no fill program: this appends one (with
+// the given fill preset), loads it and opens the editor on it, after any
+// further setup of the processor. Host notices are counted from then on.
+struct FillProgramEditor
+{
+    explicit FillProgramEditor (int preset = 0, const std::function<void (GrimvaneProcessor&)>& beforeOpening = {})
+        : editor (open (processor, preset, beforeOpening))
+    {
+        processor.addListener (&notices);
+    }
+    ~FillProgramEditor() { processor.removeListener (&notices); }
+
+    static std::unique_ptr<GrimvaneEditor> open (GrimvaneProcessor& processor, int preset,
+                                                 const std::function<void (GrimvaneProcessor&)>& beforeOpening)
+    {
+        const int index = processor.programCount;
+        processor.programs[(size_t) index] = { "fill.test", "Fill Test", EngineKind::sampleBuild, preset };
+        processor.programCount = index + 1;
+        processor.loadPreset (index);
+        if (beforeOpening)
+            beforeOpening (processor);
+        return std::make_unique<GrimvaneEditor> (processor);
+    }
+
+    juce::ScopedJuceInitialiser_GUI gui;
+    GrimvaneProcessor processor;
+    std::unique_ptr<GrimvaneEditor> editor;
+    EditorProbe probe { *editor };
+    HostNoticeCounter notices;
 };
