@@ -121,6 +121,11 @@ public:
     // Takes a user file into a user lane (0..3); lane 0 is also the user slot.
     juce::Result loadUserSampleWithResult (int lane, const juce::File& file);
 
+    // Key and tempo read from a file name without its extension; pure, any thread.
+    // The root is 0..11 or -1 (no key, or two different keys); the tempo 40..400 or 0.
+    static int32_t parseRootPitchClass (const juce::String& name);
+    static double parseSourceBpm (const juce::String& name);
+
     // Fill settings, shared without locks: single values by atomic exchange,
     // the mask by compare-and-swap, the pattern inside PatternEdit.
     FillPatternCells buildBeatSteps {}; // row r is beat r + 1; <= 0 off, 1 hit, >= 2 accent
