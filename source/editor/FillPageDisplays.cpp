@@ -38,8 +38,9 @@ int GrimvaneEditor::currentSampleRoot() const
 
 GrimvaneEditor::KeyReading GrimvaneEditor::currentKeyReading() const
 {
-    // No analysis feeds the key tracker, so its accepted state never holds a key.
-    return {};
+    const auto key = processorRef.sampleBuildEngine.keyTracker.getAcceptedState();
+    // Auto-tune follows a key, and the tracker has none until analysis feeds it.
+    return { key.root, key.mode, key.confidence, 0.0f };
 }
 
 void GrimvaneEditor::updateStepButtons (bool force)
