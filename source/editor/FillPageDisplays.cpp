@@ -36,6 +36,12 @@ int GrimvaneEditor::currentSampleRoot() const
     return -1;
 }
 
+GrimvaneEditor::SampleFacts GrimvaneEditor::currentSampleFacts() const
+{
+    // The family's slot holds no sample until the sample slots fill it.
+    return { false, {}, currentSampleRoot() };
+}
+
 GrimvaneEditor::KeyReading GrimvaneEditor::currentKeyReading() const
 {
     const auto key = processorRef.sampleBuildEngine.keyTracker.getAcceptedState();

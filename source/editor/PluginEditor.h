@@ -11,6 +11,7 @@
 
 class GrimvaneProcessor;
 struct ProgramDescriptor;
+struct PhrasePosition;
 
 // The plug-in window: every control of the three engine pages is built once
 // and pages differ only in which controls are visible. Everything runs on the
@@ -120,6 +121,13 @@ private:
         float autoTuneSemitones = 0.0f;
     };
     KeyReading currentKeyReading() const;
+    struct SampleFacts
+    {
+        bool hasSample = false;
+        juce::String name; // empty when there is nothing to name
+        int root = -1;
+    };
+    SampleFacts currentSampleFacts() const;
 
     // Fill page controls. Settings go straight into the processor; each edit
     // tells the host that non-parameter state changed.
@@ -145,6 +153,9 @@ private:
     void paintCutCharacters (juce::Graphics&, int cutPosition) const;
     void paintCutPattern (juce::Graphics&, int cutPosition) const;
     void paintModuleStrip (juce::Graphics&, juce::Colour accent) const;
+    void paintFillPanel (juce::Graphics&) const;
+    void paintFillHostBox (juce::Graphics&, const PhrasePosition&) const;
+    void paintFillStepCells (juce::Graphics&) const;
     int cutPosition() const;
 
     ValtorenLook look;
