@@ -122,6 +122,27 @@ struct EditorOnPage
     std::unique_ptr<GrimvaneEditor> editor;
 };
 
+// Publishes a host position as the audio thread would for the editor.
+struct PublishedHost
+{
+    bool playing = true;
+    int bar = 1, beat = 1;
+    float barPhase = 0, beatPhase = 0;
+    double bpm = 150.0;
+
+    void applyTo (GrimvaneProcessor& p) const
+    {
+        p.hostPositionValid.store (true);
+        p.hostPlaying.store (playing);
+        p.hostBpmValid.store (true);
+        p.hostBpm.store (bpm);
+        p.hostBarNumber.store (bar);
+        p.hostBeatNumber.store (beat);
+        p.hostBarPhase.store (barPhase);
+        p.hostBeatPhase.store (beatPhase);
+    }
+};
+
 // Counts the host notices that say only non-parameter state changed.
 struct HostNoticeCounter : juce::AudioProcessorListener
 {

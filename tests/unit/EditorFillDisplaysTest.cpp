@@ -93,12 +93,7 @@ TEST (FillDisplays, TheRunningBarAndBeatLightTheirChips)
     auto& p = page.processor;
     auto& probe = page.probe;
     p.buildTargetBarMask.store (2); // bar 2
-    p.hostPositionValid.store (true);
-    p.hostPlaying.store (true);
-    p.hostBarNumber.store (6);
-    p.hostBeatNumber.store (2);
-    p.hostBarPhase.store (0.3f);
-    p.hostBeatPhase.store (0.6f);
+    PublishedHost { true, 6, 2, 0.3f, 0.6f }.applyTo (p);
     probe.tick();
 
     for (int b = 0; b < 4; ++b)

@@ -165,16 +165,7 @@ struct Render
 TEST (FillPanelPainting, RendersThePageAndPaintsItsValues)
 {
     const auto noAdjust = [] (EditorProbe&) {};
-    const auto host = [] (GrimvaneProcessor& p, bool playing)
-    {
-        p.hostPositionValid.store (true);
-        p.hostPlaying.store (playing);
-        p.hostBpmValid.store (true);
-        p.hostBpm.store (150.0);
-        p.hostBarNumber.store (7);
-        p.hostBeatNumber.store (4);
-        p.hostBeatPhase.store (0.5f);
-    };
+    const auto host = [] (GrimvaneProcessor& p, bool playing) { PublishedHost { playing, 7, 4, 0.0f, 0.5f }.applyTo (p); };
     const std::vector<Render> renders {
         { "fill-page-idle.png", [] (GrimvaneProcessor&) {}, noAdjust, brass, brass },
         { "fill-page-armed.png", [&] (GrimvaneProcessor& p) { host (p, false); },
