@@ -7,7 +7,9 @@
 #include "core/ProgramTable.h"
 #include "core/SampleBuildPreset.h"
 #include "core/StutterPreset.h"
+#include "samples/BuildSampleChoices.h"
 #include "samples/BuildSourceKind.h"
+#include "samples/LibrarySampleEntry.h"
 #include "samples/SampleAsset.h"
 #include "engines/OutputStageRamps.h"
 #include "engines/SampleBuildEngine.h"
@@ -22,6 +24,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 class GrimvaneProcessor : public juce::AudioProcessor
 {
@@ -39,6 +42,9 @@ public:
     using SampleAsset = ::SampleAsset;
     using BuildSampleId = ::BuildSampleId;
     using BuildSourceKind = ::BuildSourceKind;
+    using BuildSampleChoice = ::BuildSampleChoice;
+    using KeyTracker = ::KeyTracker;
+    using LibrarySampleEntry = ::LibrarySampleEntry;
     using PitchState = ::PitchState;
 
     using juce::AudioProcessor::processBlock;
@@ -104,12 +110,20 @@ public:
     // Written only by the constructor.
     std::array<SampleAsset, factorySampleCount> factoryBank;
 
-    // Sample choice texts, user sample paths and the library folder, as the
-    // saved state carries them.
+    // User lanes: paths and assets under sampleMutex; the audio thread loads
+    // the asset pointers without it.
     std::mutex sampleMutex;
-    std::array<juce::String, 4> userSamplePaths;
-    std::array<juce::String, 9> buildSampleChoices;
-    std::mutex sampleChoiceMutex;
+    std::array<juce::String, userSampleLaneCount> userSamplePaths;
+    std::array<std::atomic<const SampleAsset*>, userSampleLaneCount> userSampleAssets {};
+
+    // Choice slots: the texts under sampleChoiceMutex; each slot's asset and id
+    // are single words that the audio thread reads without a lock. Every asset
+    // pointed to lives as long as the processor.
+    std::array<juce::String, buildSampleSlotCount> buildSampleChoices;
+    std::array<std::atomic<const SampleAsset*>, buildSampleSlotCount> buildSlotAssets {};
+    std::array<std::atomic<int32_t>, buildSampleSlotCount> buildSlotIds {}; // factory id, externalSlotId or sceneSlotId
+    mutable std::mutex sampleChoiceMutex;
+    std::vector<LibrarySampleEntry> librarySamples; // the last finished scan, in sort order
     juce::String sampleLibraryRoot;
     juce::String libraryStatusText { "FACTORY BANK READY" };
     std::atomic<int32_t> sampleChoicesRevision { 0 };
@@ -117,9 +131,20 @@ public:
     // Sets the nine sample slots to their defaults.
     void initialiseBuildSampleSelections();
     // Assigns a choice text to the slot of a sample family.
-    juce::Result selectBuildSampleChoice (uint8_t kind, const juce::String& text);
+    juce::Result selectBuildSampleChoice (BuildSourceKind kind, const juce::String& text);
     // Takes a user file into a user lane (0..3); lane 0 is also the user slot.
     juce::Result loadUserSampleWithResult (int lane, const juce::File& file);
+    // The entries a sample chooser offers for a family.
+    std::vector<BuildSampleChoice> getBuildSampleChoices (BuildSourceKind kind) const;
+
+    // The sample a fill of that preset plays for a family, or null. The lane
+    // value is "buildLane1Sample" rounded and clamped to 0..13. Lock-free.
+    const SampleAsset* resolveBuildSourceAsset (const SampleBuildPreset& preset, BuildSourceKind kind, int32_t laneSample,
+                                                bool legacy) const;
+    // Root pitch class (0..11, -1) of the sample the current family selects.
+    int32_t getCurrentBuildSampleRoot() const;
+    // Semitones (-6..+6) that auto-tune would move the current fill sample by.
+    float getProspectiveBuildLaneAutoTuneSemitones (int32_t lane) const;
 
     // Key and tempo read from a file name without its extension; pure, any thread.
     // The root is 0..11 or -1 (no key, or two different keys); the tempo 40..400 or 0.

@@ -132,10 +132,10 @@ void replaySampleChoices (GrimvaneProcessor& p, const juce::ValueTree& saved)
 
         if (text == "scene" || text.startsWith ("factory:"))
         {
-            p.selectBuildSampleChoice ((uint8_t) slot, text);
+            p.selectBuildSampleChoice ((BuildSourceKind) slot, text);
             continue;
         }
-        if (namesExistingFile (text) && p.selectBuildSampleChoice ((uint8_t) slot, text).wasOk())
+        if (namesExistingFile (text) && p.selectBuildSampleChoice ((BuildSourceKind) slot, text).wasOk())
             continue;
 
         if (slot == (int) BuildSourceKind::user)

@@ -2,15 +2,16 @@
 
 #include "core/PluginProcessor.h"
 
+#include <sys/stat.h>
+
 #include <array>
-#include <initializer_list>
 
 namespace
 {
 struct SlotRow
 {
     const char* defaultChoice;
-    std::initializer_list<int> factoryIds;
+    std::vector<int> factoryIds;
 };
 
 // kick, roar, stab, fx, user, gabber, scratch, vocal, build and fill.
@@ -27,29 +28,60 @@ const std::array<SlotRow, buildSampleSlotCount> slotRows { {
 } };
 
 const juce::String userSampleExtensions { "wav;wave;aif;aiff;flac" };
+const juce::String factoryPrefix { "factory:" };
 } // namespace
 
 int sampleSlotOfKind (uint8_t kind) { return std::min ((int) kind, buildSampleSlotCount - 1); }
 
 juce::String defaultSampleChoice (int slot) { return slotRows[(size_t) slot].defaultChoice; }
 
+const std::vector<int>& allowedFactorySamples (int slot) { return slotRows[(size_t) slot].factoryIds; }
+
 bool factorySampleAllowed (int slot, int factoryId)
 {
-    const auto& ids = slotRows[(size_t) slot].factoryIds;
+    const auto& ids = allowedFactorySamples (slot);
     return std::find (ids.begin(), ids.end(), factoryId) != ids.end();
 }
 
 int factoryIdOfChoice (const juce::String& text)
 {
-    const auto digits = text.fromFirstOccurrenceOf (":", false, false);
+    auto p = text.fromFirstOccurrenceOf (":", false, false).getCharPointer();
+    while (p.isWhitespace())
+        ++p;
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+')
+        ++p;
     int id = 0;
-    for (auto p = digits.getCharPointer(); *p >= '0' && *p <= '9'; ++p)
+    for (; *p >= '0' && *p <= '9'; ++p)
         id = std::min (id * 10 + (int) (*p - '0'), 1000000);
-    return id;
+    return negative ? -id : id;
+}
+
+bool namesRegularFile (const juce::String& path)
+{
+    if (! juce::File::isAbsolutePath (path))
+        return false;
+    struct stat info {};
+    return ::stat (path.toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
+}
+
+juce::String missingSampleDisplayName (const juce::String& path)
+{
+    const auto name = juce::File::createFileWithoutCheckingPath (path).getFileNameWithoutExtension();
+    return (name.isEmpty() ? path : name) + juce::String::fromUTF8 (" \xc2\xb7 MISSING");
 }
 
 void GrimvaneProcessor::initialiseBuildSampleSelections()
 {
+    for (int slot = 0; slot < buildSampleSlotCount; ++slot)
+    {
+        const auto text = defaultSampleChoice (slot);
+        const bool factory = text.startsWith (factoryPrefix);
+        const int id = factory ? factoryIdOfChoice (text) : (slot == 0 ? sceneSlotId : externalSlotId);
+        buildSlotAssets[(size_t) slot].store (factory ? &factoryBank[(size_t) id] : nullptr);
+        buildSlotIds[(size_t) slot].store (id);
+    }
+
     const std::scoped_lock lock (sampleChoiceMutex);
     for (int slot = 0; slot < buildSampleSlotCount; ++slot)
         buildSampleChoices[(size_t) slot] = defaultSampleChoice (slot);
@@ -57,14 +89,14 @@ void GrimvaneProcessor::initialiseBuildSampleSelections()
 
 juce::Result GrimvaneProcessor::loadUserSampleWithResult (int lane, const juce::File& file)
 {
-    if (lane < 0 || lane >= (int) userSamplePaths.size())
+    if (lane < 0 || lane >= userSampleLaneCount)
         return juce::Result::fail ("Invalid sample lane.");
-    if (! file.existsAsFile())
+    const auto path = file.getFullPathName();
+    if (! namesRegularFile (path))
         return juce::Result::fail ("User sample file was not found.");
     if (! file.hasFileExtension (userSampleExtensions))
         return juce::Result::fail ("User sample must be WAV, AIFF or FLAC.");
 
-    const auto path = file.getFullPathName();
     {
         const std::scoped_lock lock (sampleMutex);
         userSamplePaths[(size_t) lane] = path;
@@ -80,16 +112,27 @@ juce::Result GrimvaneProcessor::loadUserSampleWithResult (int lane, const juce::
     return juce::Result::ok();
 }
 
-juce::Result GrimvaneProcessor::selectBuildSampleChoice (uint8_t kind, const juce::String& text)
+juce::Result GrimvaneProcessor::selectBuildSampleChoice (BuildSourceKind kind, const juce::String& text)
 {
-    if (kind == (uint8_t) BuildSourceKind::user)
+    if (kind == BuildSourceKind::user)
         return loadUserSampleWithResult (0, juce::File::createFileWithoutCheckingPath (text));
 
-    const int slot = sampleSlotOfKind (kind);
-    const bool isPath = ! (slot == 0 && text == "scene") && ! text.startsWith ("factory:");
-    if (text.startsWith ("factory:") && ! factorySampleAllowed (slot, factoryIdOfChoice (text)))
-        return juce::Result::fail ("That factory sample is not in this category.");
-    if (isPath && ! (juce::File::isAbsolutePath (text) && juce::File (text).existsAsFile()))
+    const int slot = sampleSlotOfKind ((uint8_t) kind);
+    const bool isPath = ! (slot == 0 && text == "scene") && ! text.startsWith (factoryPrefix);
+    if (slot == 0 && text == "scene")
+    {
+        buildSlotAssets[0].store (nullptr);
+        buildSlotIds[0].store (sceneSlotId);
+    }
+    else if (text.startsWith (factoryPrefix))
+    {
+        const int id = factoryIdOfChoice (text);
+        if (! factorySampleAllowed (slot, id))
+            return juce::Result::fail ("That factory sample is not in this category.");
+        buildSlotAssets[(size_t) slot].store (&factoryBank[(size_t) id]);
+        buildSlotIds[(size_t) slot].store (id);
+    }
+    else if (! namesRegularFile (text))
         return juce::Result::fail ("The selected library sample is no longer available.");
 
     {
@@ -101,4 +144,51 @@ juce::Result GrimvaneProcessor::selectBuildSampleChoice (uint8_t kind, const juc
     pendingEngineReset.store (true);
     updateHostDisplay (ChangeDetails().withNonParameterStateChanged (true));
     return juce::Result::ok();
+}
+
+std::vector<BuildSampleChoice> GrimvaneProcessor::getBuildSampleChoices (BuildSourceKind kind) const
+{
+    if (kind == BuildSourceKind::user)
+    {
+        const auto* asset = userSampleAssets[0].load();
+        const std::scoped_lock lock (sampleChoiceMutex);
+        const auto& text = buildSampleChoices[(size_t) BuildSourceKind::user];
+        if (asset != nullptr)
+            return { { text, asset->name, false, asset->tonal, asset->rootPitchClass } };
+        if (text.isNotEmpty())
+            return { { text, missingSampleDisplayName (text), false, false, -1 } };
+        return {};
+    }
+
+    const int slot = sampleSlotOfKind ((uint8_t) kind);
+    std::vector<BuildSampleChoice> list;
+    const auto appendFactoryChoice = [&] (int id)
+    {
+        const auto& asset = factoryBank[(size_t) id];
+        list.push_back ({ factoryPrefix + juce::String (id), asset.name, true, asset.tonal, asset.rootPitchClass });
+    };
+
+    if (kind == BuildSourceKind::kick)
+        list.push_back ({ "scene", "PRESET KICK", true, false, -1 });
+    for (const int id : allowedFactorySamples (slot))
+        appendFactoryChoice (id);
+
+    const auto* asset = buildSlotAssets[(size_t) slot].load();
+    const int slotId = buildSlotIds[(size_t) slot].load();
+
+    const std::scoped_lock lock (sampleChoiceMutex);
+    for (const auto& entry : librarySamples)
+        if ((int) entry.category == slot)
+            list.push_back ({ entry.path, entry.name, false, entry.tonal, entry.rootPitchClass });
+
+    const auto& text = buildSampleChoices[(size_t) slot];
+    const bool listed = std::any_of (list.begin(), list.end(), [&] (const auto& c) { return c.id == text; });
+    if (text.isNotEmpty() && ! listed)
+    {
+        if (asset != nullptr)
+            list.push_back ({ text, asset->name, false, asset->tonal, asset->rootPitchClass });
+        else if (slotId == externalSlotId)
+            list.push_back ({ text, missingSampleDisplayName (text), false, false, -1 });
+    }
+    return list;
 }
