@@ -30,23 +30,42 @@ int GrimvaneEditor::shownCellValue (int row, int step) const
     return juce::jmin ((int) preset.beatSteps[(size_t) row][(size_t) step].state, 2);
 }
 
-int GrimvaneEditor::currentSampleRoot() const
-{
-    // The sample slots report no root until a tonal sample reaches them.
-    return -1;
-}
+int GrimvaneEditor::currentSampleRoot() const { return processorRef.getCurrentBuildSampleRoot(); }
 
 GrimvaneEditor::SampleFacts GrimvaneEditor::currentSampleFacts() const
 {
-    // The family's slot holds no sample until the sample slots fill it.
-    return { false, {}, currentSampleRoot() };
+    auto& p = processorRef;
+    const int kind = p.buildSourceKind.load();
+    const auto slot = (size_t) sampleSlotOfKind ((uint8_t) kind);
+    const auto* asset = kind == 4 ? p.userSampleAssets[0].load() : p.buildSlotAssets[slot].load();
+    const auto root = currentSampleRoot();
+    if (asset != nullptr)
+        return { true, asset->name, root };
+
+    if (p.buildSlotIds[slot].load() == externalSlotId)
+    {
+        juce::String text;
+        {
+            const std::scoped_lock lock (p.sampleChoiceMutex);
+            text = p.buildSampleChoices[slot];
+        }
+        return { false, text.isNotEmpty() ? missingSampleDisplayName (text) : juce::String(), root };
+    }
+
+    // The kick family without a chosen file plays the program's own kick.
+    const auto& program = p.programs[(size_t) p.clampedProgram()];
+    if (kind != 0 || program.engine != EngineKind::sampleBuild)
+        return { false, {}, root };
+    const auto& preset = p.sampleBuildPresets[(size_t) juce::jlimit (0, sampleBuildPresetCount - 1, (int) program.presetIndex)];
+    const auto laneSample = juce::jlimit (0, 13, juce::roundToInt (p.buildLaneSampleParams[0]->load()));
+    const auto* kick = p.resolveBuildSourceAsset (preset, BuildSourceKind::kick, laneSample, p.legacySampleBuildMode.load());
+    return { kick != nullptr, kick != nullptr ? kick->name : juce::String(), root };
 }
 
 GrimvaneEditor::KeyReading GrimvaneEditor::currentKeyReading() const
 {
     const auto key = processorRef.sampleBuildEngine.keyTracker.getAcceptedState();
-    // Auto-tune follows a key, and the tracker has none until analysis feeds it.
-    return { key.root, key.mode, key.confidence, 0.0f };
+    return { key.root, key.mode, key.confidence, processorRef.getProspectiveBuildLaneAutoTuneSemitones (0) };
 }
 
 void GrimvaneEditor::updateStepButtons (bool force)

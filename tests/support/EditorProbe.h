@@ -2,6 +2,7 @@
 
 #include "core/PluginProcessor.h"
 #include "editor/PluginEditor.h"
+#include "support/SampleSlots.h"
 
 #include <functional>
 #include <memory>
@@ -143,36 +144,22 @@ struct PublishedHost
     }
 };
 
-// Counts the host notices that say only non-parameter state changed.
-struct HostNoticeCounter : juce::AudioProcessorListener
-{
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
-    {
-        nonParameterChanges += details.nonParameterStateChanged ? 1 : 0;
-    }
-    int nonParameterChanges = 0;
-};
-
 // The program table as built holds no fill program: this appends one (with
 // the given fill preset), loads it and opens the editor on it, after any
-// further setup of the processor. Host notices are counted from then on.
+// further setup of the processor. Host notices of non-parameter state are
+// counted from then on.
 struct FillProgramEditor
 {
     explicit FillProgramEditor (int preset = 0, const std::function<void (GrimvaneProcessor&)>& beforeOpening = {})
         : editor (open (processor, preset, beforeOpening))
     {
-        processor.addListener (&notices);
     }
-    ~FillProgramEditor() { processor.removeListener (&notices); }
 
     static std::unique_ptr<GrimvaneEditor> open (GrimvaneProcessor& processor, int preset,
                                                  const std::function<void (GrimvaneProcessor&)>& beforeOpening)
     {
-        const int index = processor.programCount;
-        processor.programs[(size_t) index] = { "fill.test", "Fill Test", EngineKind::sampleBuild, preset };
-        processor.programCount = index + 1;
-        processor.loadPreset (index);
+        makeFillProgramCurrent (processor, preset);
+        processor.loadPreset (processor.currentProgram.load());
         if (beforeOpening)
             beforeOpening (processor);
         return std::make_unique<GrimvaneEditor> (processor);
@@ -182,5 +169,5 @@ struct FillProgramEditor
     GrimvaneProcessor processor;
     std::unique_ptr<GrimvaneEditor> editor;
     EditorProbe probe { *editor };
-    HostNoticeCounter notices;
+    HostChangeCounter notices { processor };
 };

@@ -42,7 +42,7 @@ TEST (FillControls, StepClicksOutsideTheEditableCellsChangeNothing)
         EXPECT_FALSE (p.buildCustomPattern.load()) << c.why;
         EXPECT_EQ ((int) button.getProperties()["stepState"], 99) << c.why << ": no display refresh either";
     }
-    EXPECT_EQ (page.notices.nonParameterChanges, 0);
+    EXPECT_EQ (page.notices.count, 0);
 }
 
 TEST (FillControls, FirstStepClickCopiesTheFactoryPatternAndStepsCycleOffHitAccent)
@@ -65,7 +65,7 @@ TEST (FillControls, FirstStepClickCopiesTheFactoryPatternAndStepsCycleOffHitAcce
     EXPECT_EQ (cell (p, 3, 12), 2) << "the rest of the factory pattern was copied";
     EXPECT_EQ (cell (p, 3, 0), 0);
     EXPECT_EQ ((int) steps[8].getProperties()["stepState"], 2);
-    EXPECT_EQ (page.notices.nonParameterChanges, 1);
+    EXPECT_EQ (page.notices.count, 1);
     EXPECT_TRUE (page.probe.resetPatternButton().isVisible());
 
     std::vector<int> cycle;
@@ -75,7 +75,7 @@ TEST (FillControls, FirstStepClickCopiesTheFactoryPatternAndStepsCycleOffHitAcce
         cycle.push_back (cell (p, 3, 12));
     }
     EXPECT_EQ (cycle, (std::vector<int> { 0, 1, 2 }));
-    EXPECT_EQ (page.notices.nonParameterChanges, 4);
+    EXPECT_EQ (page.notices.count, 4);
 }
 
 TEST (FillControls, ResetPatternAndAUsersPatternChoiceDropTheCustomPatternButKeepItsCells)
@@ -97,7 +97,7 @@ TEST (FillControls, ResetPatternAndAUsersPatternChoiceDropTheCustomPatternButKee
     page.probe.patternBox().setSelectedItemIndex (4, juce::sendNotificationSync);
     EXPECT_FALSE (p.buildCustomPattern.load());
     EXPECT_EQ (plainValue (p, "buildPattern"), 4.0f) << "the user's choice still reaches the parameter";
-    EXPECT_EQ (page.notices.nonParameterChanges, 4);
+    EXPECT_EQ (page.notices.count, 4);
 }
 
 TEST (FillControls, APatternFromTheHostOrALoadedStateKeepsTheCustomPattern)
@@ -158,7 +158,7 @@ TEST (FillControls, TargetBarsToggleByCompareAndSwapAndKeepTheLastBar)
         told += s.told ? 1 : 0;
         EXPECT_EQ (p.buildTargetBarMask.load(), s.mask) << i;
         EXPECT_EQ (p.buildTargetBar.load(), s.primary) << i;
-        EXPECT_EQ (page.notices.nonParameterChanges, told) << i;
+        EXPECT_EQ (page.notices.count, told) << i;
         for (int b = 0; b < 4; ++b)
             EXPECT_EQ (page.probe.targetBarChips()[(size_t) b].getToggleState(), ((s.mask >> b) & 1) != 0) << i << " chip " << b;
     }
@@ -186,10 +186,10 @@ TEST (FillControls, SettingChipsTellTheHostOnlyWhenTheValueChanges)
     p.legacySampleBuildMode.store (true);
 
     click (probe.gridChips()[2]); // already selected
-    EXPECT_EQ (page.notices.nonParameterChanges, 0);
+    EXPECT_EQ (page.notices.count, 0);
     click (probe.gridChips()[0]);
     EXPECT_EQ (p.buildGridDivision.load(), 0);
-    EXPECT_EQ (page.notices.nonParameterChanges, 1);
+    EXPECT_EQ (page.notices.count, 1);
     EXPECT_TRUE (p.legacySampleBuildMode.load()) << "the grid keeps the legacy mode";
     EXPECT_FALSE (probe.stepButtons()[3][2].isEnabled()) << "the step grid follows the new grid";
 
@@ -199,7 +199,7 @@ TEST (FillControls, SettingChipsTellTheHostOnlyWhenTheValueChanges)
     click (probe.replaceChip());
     EXPECT_FALSE (p.buildBlendMode.load());
     click (probe.replaceChip());
-    EXPECT_EQ (page.notices.nonParameterChanges, 3);
+    EXPECT_EQ (page.notices.count, 3);
     EXPECT_TRUE (probe.replaceChip().getToggleState());
     EXPECT_FALSE (probe.duckChip().getToggleState());
 }
@@ -225,7 +225,7 @@ TEST (FillControls, FillLengthChipsSetTheDurationAndTheParameterOnce)
     click (probe.fillLengthChips()[1]);
     EXPECT_EQ (p.buildDuration.load(), 1);
     EXPECT_EQ (plainValue (p, "buildFillLength"), 1.0f);
-    EXPECT_EQ (page.notices.nonParameterChanges, 2);
+    EXPECT_EQ (page.notices.count, 2);
     EXPECT_EQ (probe.editedBeat(), 2);
 
     click (probe.beatChips()[3]);
@@ -233,7 +233,7 @@ TEST (FillControls, FillLengthChipsSetTheDurationAndTheParameterOnce)
     setPlainValue (p, "buildFillLength", 3.0f); // a change the chips did not make
     click (probe.fillLengthChips()[1]);
     EXPECT_EQ (plainValue (p, "buildFillLength"), 3.0f) << "the second click leaves the parameter alone";
-    EXPECT_EQ (page.notices.nonParameterChanges, 2);
+    EXPECT_EQ (page.notices.count, 2);
     EXPECT_EQ (probe.editedBeat(), 2) << "but moves the edited beat back to the first row";
 
     click (probe.fillLengthChips()[0]);
@@ -254,7 +254,7 @@ TEST (FillControls, UserRootListenAndKeyMode)
     EXPECT_EQ (p.buildUserSourceRoot.load(), 6);
     probe.userRootBox().setSelectedItemIndex (0, juce::sendNotificationSync);
     EXPECT_EQ (p.buildUserSourceRoot.load(), -1);
-    EXPECT_EQ (page.notices.nonParameterChanges, 2);
+    EXPECT_EQ (page.notices.count, 2);
 
     ASSERT_EQ (plainValue (p, "buildKeyMode"), 1.0f);
     probe.liveKeyRoot() = 5;
@@ -268,7 +268,7 @@ TEST (FillControls, UserRootListenAndKeyMode)
     probe.listenClicked();
     EXPECT_EQ (plainValue (p, "buildKeyMode"), 1.0f) << "LISTEN switches the key mode to Auto";
     EXPECT_TRUE (p.keyRelearnRequested.load());
-    EXPECT_EQ (page.notices.nonParameterChanges, 2) << "the key mode is a parameter, not a fill setting";
+    EXPECT_EQ (page.notices.count, 2) << "the key mode is a parameter, not a fill setting";
 }
 
 TEST (FillControls, LaneMutesMarkTheirRow)

@@ -165,24 +165,45 @@ struct Render
 TEST (FillPanelPainting, RendersThePageAndPaintsItsValues)
 {
     const auto noAdjust = [] (EditorProbe&) {};
+    const auto arm = [] (EditorProbe& e) { e.intensitySlider().setValue (100, juce::sendNotificationSync); };
     const auto host = [] (GrimvaneProcessor& p, bool playing) { PublishedHost { playing, 7, 4, 0.0f, 0.5f }.applyTo (p); };
+    // Preset 0's own kick is factory sample 0; tonal on C when asked.
+    const auto kick = [] (GrimvaneProcessor& p, bool tonal)
+    {
+        loadWholeFactoryBank (p);
+        p.factoryBank[0].name = "KV Punch";
+        p.factoryBank[0].tonal = tonal;
+        p.factoryBank[0].rootPitchClass = tonal ? 0 : -1;
+    };
     const std::vector<Render> renders {
-        { "fill-page-idle.png", [] (GrimvaneProcessor&) {}, noAdjust, brass, brass },
-        { "fill-page-armed.png", [&] (GrimvaneProcessor& p) { host (p, false); },
-          [] (EditorProbe& e) { e.intensitySlider().setValue (100, juce::sendNotificationSync); }, brass, brass },
+        { "fill-page-idle.png", [&] (GrimvaneProcessor& p) { kick (p, false); }, noAdjust, quiet, quiet },
+        { "fill-page-armed.png",
+          [&] (GrimvaneProcessor& p)
+          {
+              kick (p, false);
+              host (p, false);
+          },
+          arm, quiet, quiet },
         { "fill-page-playing.png",
           [&] (GrimvaneProcessor& p)
           {
+              kick (p, true);
               host (p, true);
               p.fillLiveState.store (2);
               p.fillLiveBeat.store (3);
               p.fillLiveStep.store (8);
               p.fillBeatsToDrop.store (0.5);
           },
-          [] (EditorProbe& e) { e.intensitySlider().setValue (100, juce::sendNotificationSync); }, brass, brass },
-        { "fill-page-user-empty.png", [] (GrimvaneProcessor& p) { p.buildSourceKind.store (4); }, noAdjust, brass, brass },
-        { "fill-page-manual-key.png", [] (GrimvaneProcessor&) {},
-          [] (EditorProbe& e) { e.keyModeBox().setSelectedItemIndex (2, juce::sendNotificationSync); }, brass, brass },
+          arm, signalMint, voltage },
+        { "fill-page-user-empty.png",
+          [&] (GrimvaneProcessor& p)
+          {
+              kick (p, true);
+              p.buildSourceKind.store (4);
+          },
+          arm, brass, brass },
+        { "fill-page-manual-key.png", [&] (GrimvaneProcessor& p) { kick (p, true); },
+          [] (EditorProbe& e) { e.keyModeBox().setSelectedItemIndex (2, juce::sendNotificationSync); }, quiet, voltage },
     };
 
     for (const auto& r : renders)
