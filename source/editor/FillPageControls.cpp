@@ -103,6 +103,7 @@ void GrimvaneEditor::buildLanes()
         auto& load = laneLoadButtons[(size_t) lane];
         load.setButtonText (lane == 0 ? "LOAD WAV" : "WAV");
         styleAction (load, voltage, "Load a user WAV into " + laneName);
+        load.onClick = [this, lane] { loadLaneSampleClicked (lane); };
         addAndMakeVisible (load);
     }
 }
@@ -167,11 +168,13 @@ void GrimvaneEditor::buildFillChips()
         sampleFamilyBox.addItem (sampleFamilyNames[(size_t) i], i + 1);
     setAccent (sampleFamilyBox, voltage);
     sampleFamilyBox.setTooltip ("Choose the musical family, then choose an exact sample cartridge");
+    sampleFamilyBox.onChange = [this] { sampleFamilyChanged(); };
     addAndMakeVisible (sampleFamilyBox);
 
     setAccent (sampleChoiceBox, signalMint);
     setFlag (sampleChoiceBox, "wideSamplePopup");
     sampleChoiceBox.setTooltip ("Exact factory or indexed Library sample used by the fill");
+    sampleChoiceBox.onChange = [this] { sampleChoiceChanged(); };
     addAndMakeVisible (sampleChoiceBox);
 
     scanButton.setButtonText ("SCAN");

@@ -174,6 +174,7 @@ void GrimvaneEditor::updateBuildSequencerDisplay (bool force)
     const uint8_t state = p.fillLiveState.load();
     const bool custom = p.buildCustomPattern.load();
 
+    refreshBuildSampleChoices (false);
     updateStepButtons (force);
 
     bool repaintAll = false;
@@ -238,10 +239,7 @@ void GrimvaneEditor::updateBuildSelectorDisplay (bool force)
             gridChip.repaint();
     }
 
-    const auto& order = visibleBuildSourceKinds;
-    const auto position = std::find (order.begin(), order.end(), kind);
-    sampleFamilyBox.setSelectedItemIndex (position != order.end() ? (int) (position - order.begin()) : 0,
-                                          juce::dontSendNotification);
+    sampleFamilyBox.setSelectedItemIndex (familyItemOfKind (kind), juce::dontSendNotification);
 
     for (int k = 0; k < 3; ++k)
         setToggle (fillLengthChips[(size_t) k], k == 2 ? d >= 2 : d == k);
@@ -272,7 +270,10 @@ void GrimvaneEditor::updateBuildSelectorDisplay (bool force)
     liveUserSourceRoot = userRoot;
 
     if (kind != previousKind && shownEngine == 1)
+    {
+        refreshBuildSampleChoices (true);
         updateModeVisibility();
+    }
     if (force)
         repaint();
 }

@@ -44,6 +44,7 @@ GrimvaneEditor::GrimvaneEditor (GrimvaneProcessor& owner) : AudioProcessorEditor
     shownEngine = 0;
     rebuildProgramList();
     syncFromProcessor();
+    refreshBuildSampleChoices (true);
     updateBuildSelectorDisplay (true);
     updateBuildSequencerDisplay (true);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ParameterLayout.h"
+#include "samples/BuildSampleChoices.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -8,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class GrimvaneProcessor;
 struct ProgramDescriptor;
@@ -147,6 +149,19 @@ private:
     void notifyHostOfFillEdit();
     void refreshFillDisplays();
 
+    // Sample sources and file choosers. Each dialog's completion is a function
+    // of the chosen file, so it runs the same with or without a dialog.
+    void refreshBuildSampleChoices (bool force);
+    void sampleFamilyChanged();
+    void sampleChoiceChanged();
+    juce::Result applySampleChoice();
+    void loadLaneSampleClicked (int lane);
+    void chooseUserSample (int lane);
+    juce::Result userSampleChosen (int lane, const juce::File&);
+    void setUserSourceLane (int lane, const juce::File&);
+    void releaseFileChooser (int serial);
+    juce::Component::SafePointer<GrimvaneEditor> safeThis();
+
     // Painting.
     void paintFrameAndHeader (juce::Graphics&, juce::Colour accent) const;
     void paintPanels (juce::Graphics&, juce::Colour accent) const;
@@ -197,6 +212,7 @@ private:
     std::unique_ptr<juce::ParameterAttachment> kickSourceAttachment;
     std::unique_ptr<juce::ParameterAttachment> patternAttachment;
     std::unique_ptr<juce::FileChooser> fileChooser;
+    int fileChooserSerial = 0; // counts the dialogs opened, so a late release spares a newer one
 
     uint8_t shownEngine = 0;
     std::array<std::array<int32_t, 16>, 4> stepStateCache {};
@@ -225,6 +241,10 @@ private:
     int32_t liveDuration = -1, liveBlendMode = -1;
     int32_t liveUserSourceRoot = -2;
     bool livePlaying = false, livePositionValid = false;
+
+    std::vector<BuildSampleChoice> shownSampleChoices;
+    int32_t shownChoicesRevision = -1;
+    juce::String shownChoiceId;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GrimvaneEditor)
 };

@@ -87,6 +87,17 @@ struct EditorProbe
     void stepClicked (int row, int step) { editor.stepClicked (row, step); }
     void beatChipClicked (int beat) { editor.beatChipClicked (beat); }
     void listenClicked() { editor.listenClicked(); }
+    juce::Result applySampleChoice() { return editor.applySampleChoice(); }
+    juce::Result userSampleChosen (int lane, const juce::File& file) { return editor.userSampleChosen (lane, file); }
+    void refreshBuildSampleChoices (bool force) { editor.refreshBuildSampleChoices (force); }
+    // Stands a dialog in the chooser slot, as opening one does, and returns its number.
+    int openChooser()
+    {
+        editor.fileChooser = std::make_unique<juce::FileChooser> ("test", juce::File(), "*");
+        return ++editor.fileChooserSerial;
+    }
+    bool chooserOpen() const { return editor.fileChooser != nullptr; }
+    void releaseFileChooser (int serial) { editor.releaseFileChooser (serial); }
 
     GrimvaneEditor& editor;
 };
