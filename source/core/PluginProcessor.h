@@ -23,7 +23,10 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 class GrimvaneProcessor : public juce::AudioProcessor
@@ -145,6 +148,18 @@ public:
     int32_t getCurrentBuildSampleRoot() const;
     // Semitones (-6..+6) that auto-tune would move the current fill sample by.
     float getProspectiveBuildLaneAutoTuneSemitones (int32_t lane) const;
+
+    // Decodes a user or library file for one sample family, or returns the
+    // asset decoded before; an error text (out null) or empty (out set). Runs
+    // on the caller's thread, never on the audio thread.
+    juce::String getOrDecodeExternalSample (BuildSourceKind kind, const juce::File& file, const SampleAsset*& out);
+
+    // Decoded external samples, guarded by sampleMutex. The list only grows, so
+    // every asset lives until the processor is destroyed.
+    static constexpr size_t sampleCacheLimit = 268435456; // bytes of decoded audio
+    std::vector<std::unique_ptr<SampleAsset>> decodedSamples;
+    std::unordered_map<std::string, const SampleAsset*> sampleCache;
+    size_t sampleCacheBytes = 0;
 
     // Key and tempo read from a file name without its extension; pure, any thread.
     // The root is 0..11 or -1 (no key, or two different keys); the tempo 40..400 or 0.
@@ -287,6 +302,8 @@ private:
     StutterPreset& addStutterProgram (int index, const char* id, const char* name, StutterPattern pattern);
 
     void buildFactoryBank();
+    // The last step of every successful choice: engines reset, host told.
+    juce::Result choiceStored();
 
     void cacheParameterPointers();
     void publishHostFrame (const HostFrame& frame);

@@ -79,11 +79,6 @@ void restorePattern (GrimvaneProcessor& p, const SavedPattern& pattern)
     p.buildCustomPattern.store (pattern.custom, std::memory_order_relaxed);
 }
 
-bool namesExistingFile (const juce::String& path)
-{
-    return juce::File::isAbsolutePath (path) && juce::File (path).existsAsFile();
-}
-
 void restoreUserSamples (GrimvaneProcessor& p, const juce::ValueTree& saved, int version)
 {
     std::array<juce::String, userSampleLanes> paths;
@@ -96,17 +91,20 @@ void restoreUserSamples (GrimvaneProcessor& p, const juce::ValueTree& saved, int
     {
         const std::scoped_lock lock (p.sampleMutex);
         p.userSamplePaths = paths;
+        for (auto& asset : p.userSampleAssets)
+            asset.store (nullptr);
     }
 
     if (version >= 4)
     {
         for (int lane = 0; lane < userSampleLanes; ++lane)
-            if (namesExistingFile (paths[(size_t) lane]))
+            if (namesRegularFile (paths[(size_t) lane]))
                 p.loadUserSampleWithResult (lane, juce::File (paths[(size_t) lane]));
     }
-    else if (namesExistingFile (paths[0]) && p.loadUserSampleWithResult (0, juce::File (paths[0])).wasOk())
+    else if (namesRegularFile (paths[0]) && p.loadUserSampleWithResult (0, juce::File (paths[0])).wasOk())
     {
         const std::scoped_lock lock (p.sampleMutex);
+        p.userSampleAssets[1].store (p.userSampleAssets[0].load());
         p.userSamplePaths[1] = p.userSamplePaths[0];
     }
 }
@@ -135,14 +133,18 @@ void replaySampleChoices (GrimvaneProcessor& p, const juce::ValueTree& saved)
             p.selectBuildSampleChoice ((BuildSourceKind) slot, text);
             continue;
         }
-        if (namesExistingFile (text) && p.selectBuildSampleChoice ((BuildSourceKind) slot, text).wasOk())
+        if (namesRegularFile (text) && p.selectBuildSampleChoice ((BuildSourceKind) slot, text).wasOk())
             continue;
 
+        // Missing, not a file, or undecodable: the text stays with no sample.
         if (slot == (int) BuildSourceKind::user)
         {
             const std::scoped_lock lock (p.sampleMutex);
+            p.userSampleAssets[0].store (nullptr);
             p.userSamplePaths[0] = text;
         }
+        p.buildSlotAssets[(size_t) slot].store (nullptr);
+        p.buildSlotIds[(size_t) slot].store (externalSlotId);
         const std::scoped_lock lock (p.sampleChoiceMutex);
         p.buildSampleChoices[(size_t) slot] = text;
     }

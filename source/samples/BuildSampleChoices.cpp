@@ -97,15 +97,23 @@ juce::Result GrimvaneProcessor::loadUserSampleWithResult (int lane, const juce::
     if (! file.hasFileExtension (userSampleExtensions))
         return juce::Result::fail ("User sample must be WAV, AIFF or FLAC.");
 
+    const SampleAsset* asset = nullptr;
+    if (const auto error = getOrDecodeExternalSample (BuildSourceKind::user, file, asset); error.isNotEmpty())
+        return juce::Result::fail (error);
+
     {
         const std::scoped_lock lock (sampleMutex);
         userSamplePaths[(size_t) lane] = path;
+        userSampleAssets[(size_t) lane].store (asset);
     }
     if (lane == 0)
     {
+        const auto userSlot = (size_t) BuildSourceKind::user;
+        buildSlotAssets[userSlot].store (asset);
+        buildSlotIds[userSlot].store (externalSlotId);
         {
             const std::scoped_lock lock (sampleChoiceMutex);
-            buildSampleChoices[(size_t) BuildSourceKind::user] = path;
+            buildSampleChoices[userSlot] = path;
         }
         updateHostDisplay (ChangeDetails().withNonParameterStateChanged (true));
     }
@@ -118,7 +126,6 @@ juce::Result GrimvaneProcessor::selectBuildSampleChoice (BuildSourceKind kind, c
         return loadUserSampleWithResult (0, juce::File::createFileWithoutCheckingPath (text));
 
     const int slot = sampleSlotOfKind ((uint8_t) kind);
-    const bool isPath = ! (slot == 0 && text == "scene") && ! text.startsWith (factoryPrefix);
     if (slot == 0 && text == "scene")
     {
         buildSlotAssets[0].store (nullptr);
@@ -132,15 +139,43 @@ juce::Result GrimvaneProcessor::selectBuildSampleChoice (BuildSourceKind kind, c
         buildSlotAssets[(size_t) slot].store (&factoryBank[(size_t) id]);
         buildSlotIds[(size_t) slot].store (id);
     }
-    else if (! namesRegularFile (text))
-        return juce::Result::fail ("The selected library sample is no longer available.");
+    else
+    {
+        if (! namesRegularFile (text))
+            return juce::Result::fail ("The selected library sample is no longer available.");
+        const juce::File file (text);
+        const SampleAsset* asset = nullptr;
+        if (const auto error = getOrDecodeExternalSample ((BuildSourceKind) slot, file, asset); error.isNotEmpty())
+            return juce::Result::fail (error);
+
+        buildSlotAssets[(size_t) slot].store (asset);
+        buildSlotIds[(size_t) slot].store (externalSlotId);
+        {
+            const std::scoped_lock lock (sampleChoiceMutex);
+            buildSampleChoices[(size_t) slot] = text;
+            // Decoding may know a root that the file name did not give.
+            const auto fullPath = file.getFullPathName();
+            const auto entry = std::find_if (librarySamples.begin(), librarySamples.end(),
+                                             [&] (const auto& e) { return e.path == text || e.path == fullPath; });
+            if (entry != librarySamples.end())
+            {
+                entry->tonal = asset->tonal;
+                entry->rootPitchClass = asset->rootPitchClass;
+            }
+        }
+        ++sampleChoicesRevision;
+        return choiceStored();
+    }
 
     {
         const std::scoped_lock lock (sampleChoiceMutex);
         buildSampleChoices[(size_t) slot] = text;
     }
-    if (isPath)
-        ++sampleChoicesRevision;
+    return choiceStored();
+}
+
+juce::Result GrimvaneProcessor::choiceStored()
+{
     pendingEngineReset.store (true);
     updateHostDisplay (ChangeDetails().withNonParameterStateChanged (true));
     return juce::Result::ok();

@@ -3,12 +3,17 @@
 #include <juce_core/juce_core.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 // A fresh folder under the system's temporary folder, deleted with everything
-// in it when the test ends.
+// in it when the test ends. The process id and a random part keep test
+// processes that run side by side out of each other's folders.
 struct TempFolder
 {
-    TempFolder() : root (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("korvath", "", false))
+    TempFolder()
+        : root (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                    .getChildFile ("korvath-" + juce::String ((int) ::getpid()) + "-"
+                                   + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64())))
     {
         root.createDirectory();
     }

@@ -1,4 +1,5 @@
 #include "core/PluginProcessor.h"
+#include "support/AudioFileFixtures.h"
 #include "support/ParameterValues.h"
 #include "support/SampleSlots.h"
 #include "support/TempFolder.h"
@@ -271,5 +272,97 @@ TEST (SampleSlots, ListingsAppendAChosenTextThatIsNotListed)
     }
     p.buildSlotIds[8] = 5;
     EXPECT_TRUE (p.getBuildSampleChoices (BuildSourceKind::buildFill).empty());
+}
+} // namespace
+
+namespace
+{
+// A short stereo WAV file that the decoder accepts.
+juce::File writeWav (const TempFolder& temp, const juce::String& relativePath)
+{
+    const auto file = temp.file (relativePath);
+    const auto bytes = fixtures::wavBytes ({}, fixtures::sineFrames (2, 480, 110.0, 48000.0));
+    file.replaceWithData (bytes.getData(), bytes.getSize());
+    return file;
+}
+
+TEST (SampleSlots, ALibraryFileDecodesIntoItsSlotAndTellsTheEditor)
+{
+    TempFolder temp;
+    const auto roar = writeWav (temp, "Roars/Roar C2.wav").getFullPathName();
+    GrimvaneProcessor p;
+    {
+        const std::scoped_lock lock (p.sampleChoiceMutex);
+        p.librarySamples = { { roar, "Roar C2", BuildSourceKind::roar, -1, false, 80 } };
+    }
+    HostChangeCounter host (p);
+    p.pendingEngineReset = false;
+    const auto before = SlotState::of (p);
+
+    ASSERT_TRUE (p.selectBuildSampleChoice (BuildSourceKind::roar, roar).wasOk());
+    const auto after = SlotState::of (p);
+    ASSERT_NE (after.assets[1], nullptr);
+    EXPECT_EQ (after.assets[1]->name, "Roar C2");
+    EXPECT_EQ (after.ids[1], -1);
+    EXPECT_EQ (after.texts[1], roar);
+    EXPECT_EQ (after.revision, before.revision + 1);
+    EXPECT_TRUE (after.pendingReset);
+    EXPECT_EQ (host.count, 1);
+    EXPECT_EQ (after.userPaths, before.userPaths);
+
+    // The decode's root reaches the library entry, so the next listing shows it.
+    const auto list = p.getBuildSampleChoices (BuildSourceKind::roar);
+    ASSERT_EQ (list.size(), 2u);
+    EXPECT_EQ (list[1], (BuildSampleChoice { roar, "Roar C2", false, true, 0 }));
+
+    // Choosing it again finds the cached asset.
+    EXPECT_TRUE (p.selectBuildSampleChoice (BuildSourceKind::roar, roar).wasOk());
+    EXPECT_EQ (p.buildSlotAssets[1].load(), after.assets[1]);
+}
+
+TEST (SampleSlots, ADecoderFailureIsReportedUnchangedAndChangesNothing)
+{
+    TempFolder temp;
+    const auto bad = temp.file ("Bad Kick.wav", "not audio at all").getFullPathName();
+    GrimvaneProcessor p;
+    p.pendingEngineReset = false;
+    const auto before = SlotState::of (p);
+    EXPECT_EQ (p.selectBuildSampleChoice (BuildSourceKind::kick, bad).getErrorMessage(), "The audio file could not be decoded.");
+    EXPECT_EQ (p.loadUserSampleWithResult (1, juce::File (bad)).getErrorMessage(), "The audio file could not be decoded.");
+    EXPECT_EQ (SlotState::of (p), before);
+}
+
+TEST (SampleSlots, UserLaneZeroIsAlsoTheUserSlotAndTheOtherLanesStayQuiet)
+{
+    TempFolder temp;
+    const auto take = writeWav (temp, "Take 1.wav");
+    const auto other = writeWav (temp, "Take 2.wav");
+    GrimvaneProcessor p;
+    HostChangeCounter host (p);
+    p.pendingEngineReset = false;
+    const auto before = SlotState::of (p);
+
+    ASSERT_TRUE (p.loadUserSampleWithResult (2, other).wasOk());
+    auto s = SlotState::of (p);
+    EXPECT_EQ (s.userPaths[2], other.getFullPathName());
+    ASSERT_NE (s.userAssets[2], nullptr);
+    EXPECT_EQ (s.texts, before.texts);
+    EXPECT_EQ (host.count, 0);
+
+    // Choosing a path for the user family is loading it into lane 0.
+    ASSERT_TRUE (p.selectBuildSampleChoice (BuildSourceKind::user, take.getFullPathName()).wasOk());
+    s = SlotState::of (p);
+    EXPECT_EQ (s.userPaths[0], take.getFullPathName());
+    ASSERT_NE (s.userAssets[0], nullptr);
+    EXPECT_EQ (s.userAssets[0]->name, "Take 1");
+    EXPECT_EQ (s.assets[4], s.userAssets[0]);
+    EXPECT_EQ (s.ids[4], -1);
+    EXPECT_EQ (s.texts[4], take.getFullPathName());
+    EXPECT_EQ (host.count, 1);
+    EXPECT_EQ (s.revision, before.revision);
+    EXPECT_FALSE (s.pendingReset);
+
+    EXPECT_EQ (p.getBuildSampleChoices (BuildSourceKind::user),
+               (std::vector<BuildSampleChoice> { { take.getFullPathName(), "Take 1", false, false, -1 } }));
 }
 } // namespace
