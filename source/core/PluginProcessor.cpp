@@ -106,6 +106,7 @@ void GrimvaneProcessor::prepareToPlay (double sampleRate, int maximumExpectedSam
 
     transitionFxEngine.prepare (sr, maxBlock);
     sampleBuildEngine.prepare (sr, maxBlock);
+    stutterCapture.prepareRing (sr);
 
     outputLimiter.prepare ({ sr, (juce::uint32) maxBlock, 2 });
     outputLimiter.setThreshold (-0.3f);

@@ -18,7 +18,7 @@ struct StutterCapture
     bool windowValid = false;
     bool stutterActive = false;
     bool captureResetRequest = false;
-    int64_t sliceId = 0, windowEventId = 0;
+    uint64_t sliceId = 0, windowEventId = 0;
     bool sliceLatched = false, windowLatched = false;
     std::array<float, 2> lastWet {};
     std::array<float, 2> fadeFrom {};
@@ -26,6 +26,10 @@ struct StutterCapture
     float voidGain = 1.0f;
     LinearRamp stutterGateRamp;
     LinearRamp stutterMixRamp;
+
+    // Sizes the ring for the longest window plus the wait for the next window
+    // event at the slowest tempo played.
+    void prepareRing (double sampleRate);
 
     // Forgets the window and the slice and asks for an empty ring before the
     // next recording.
@@ -40,4 +44,19 @@ struct StutterCapture
         windowValid = stutterActive = sliceLatched = windowLatched = false;
         voidGain = 1.0f;
     }
+
+    // Stops performing and empties the ring at once.
+    void stop() noexcept;
+
+    // Appends a buffer to the ring, first emptying it when a reset asked for that.
+    void record (const juce::AudioBuffer<float>& buffer) noexcept;
+    // Appends one stereo frame.
+    void recordFrame (float left, float right) noexcept;
+
+    // Latches the `length` samples recorded last; false while fewer are recorded.
+    bool latchWindow (int length) noexcept;
+
+    // The window's sample at a fractional window position, interpolated
+    // linearly and wrapping at the window's end.
+    float windowSample (int channel, double position) const noexcept;
 };

@@ -1,3 +1,216 @@
 #include "core/PluginProcessor.h"
+#include "engines/StutterPatterns.h"
 
-void GrimvaneProcessor::processStutter (juce::AudioBuffer<float>&, const StutterPreset&, float, const HostFrame&) {}
+#include <cmath>
+
+namespace
+{
+// Drive and mix at or below this stop the engine.
+constexpr float negligible = 1.0e-4f;
+constexpr int shortestWindow = 64;
+constexpr int shortestSlice = 32;
+
+float smoothstep (float t) { return t * t * (3.0f - 2.0f * t); }
+
+// Sample counts from tempo and rate: any finite tempo is valid, so a length
+// can be far beyond an int before it is clamped.
+int roundedLength (double samples, int shortest, int longest)
+{
+    const double rounded = std::round (samples);
+    if (! (rounded >= (double) shortest))
+        return shortest;
+    return (int) std::min (rounded, (double) std::max (longest, shortest));
+}
+
+// The window W for the preset at this tempo, at most the ring.
+int windowLengthFor (const StutterPreset& preset, double samplesPerBeat, int ringLength)
+{
+    return roundedLength ((double) preset.captureBeats * samplesPerBeat, shortestWindow, ringLength);
+}
+
+double positiveMod (double x, double m)
+{
+    const double r = std::fmod (x, m);
+    return r < 0.0 ? r + m : r;
+}
+
+// The per-call values of the performing engine.
+struct StutterCall
+{
+    float drive, mix, amount, dry, levelScale;
+    int declick;
+};
+
+// Where one sample of a slice reads the window, in window samples.
+struct SliceRead
+{
+    double length, position, source, tail, edge, phase, duty;
+};
+
+SliceRead sliceReadFor (const StutterStep& step, int windowLength, int sliceLength, const StutterCall& call)
+{
+    const int W = windowLength;
+    const int eighth = W / 8 < 2 ? 1 : W / 8;
+    const int offset = juce::jlimit (0, std::max (W - sliceLength, 0), step.offsetFactor * eighth);
+
+    SliceRead r;
+    r.length = sliceLength;
+    r.phase = step.phase;
+    r.position = step.phase * r.length;
+    r.source = positiveMod (offset + (step.reverse ? r.length - 1.0 - r.position : r.position), W);
+    r.edge = call.declick <= 0 ? 1.0 : (double) std::min (sliceLength / 4, call.declick);
+    r.tail = positiveMod (r.length + offset - r.edge + r.position, W);
+    r.duty = std::clamp ((double) (step.duty * call.levelScale), 0.12, 1.0);
+    return r;
+}
+
+// The slice's sample: silent past its duty cycle, blended in from the slice's
+// tail over the first edge samples so that a repeat joins smoothly, and
+// faded out over the last edge samples of the duty cycle.
+float sliceSample (const StutterCapture& state, int channel, const SliceRead& r)
+{
+    if (! (r.phase < r.duty) || ! state.windowValid || state.windowLength < 2)
+        return 0.0f;
+
+    float v = state.windowSample (channel, r.source);
+    if (r.phase < r.edge / r.length)
+    {
+        const float t = state.windowSample (channel, r.tail);
+        v = t + (v - t) * (float) (r.position / r.edge);
+    }
+    const double left = (r.duty - r.phase) * r.length;
+    if (left < r.edge)
+        v *= (float) std::clamp (left / r.edge, 0.0, 1.0);
+    return v;
+}
+} // namespace
+
+void GrimvaneProcessor::processStutter (juce::AudioBuffer<float>& buffer, const StutterPreset& preset, float intensity,
+                                        const HostFrame& frame)
+{
+    auto& state = stutterCapture;
+    const float mixTarget = juce::jlimit (0.0f, 1.0f, stutterMixParam->load (std::memory_order_relaxed) / 100.0f);
+
+    // Capture mode: the audio passes and the ring records, except while the
+    // host stands still at a known position.
+    if (! (intensity > preset.threshold) || ! frame.playing || ! frame.bpmValid || ! frame.positionValid)
+    {
+        state.stutterMixRamp.setCurrentAndTarget (mixTarget);
+        if (state.stutterActive)
+            state.resetCapture();
+        if (frame.positionValid && ! frame.playing)
+            return;
+        state.record (buffer);
+        return;
+    }
+
+    const int numSamples = buffer.getNumSamples();
+    StutterCall call;
+    call.drive = smoothstep (juce::jlimit (0.0f, 1.0f, (intensity - preset.threshold) / std::max (1.0f - preset.threshold, 0.001f)));
+    const float pressure = juce::jlimit (0.0f, 1.0f, buildPressureParam->load (std::memory_order_relaxed) / 100.0f);
+    state.stutterMixRamp.setTarget (mixTarget);
+    call.mix = state.stutterMixRamp.skip (numSamples);
+
+    if (call.drive <= negligible || call.mix <= negligible)
+    {
+        if (state.stutterActive)
+            state.stop();
+        state.record (buffer);
+        return;
+    }
+
+    const double samplesPerBeat = frame.samplesPerBeat;
+    const int ringLength = state.captureRing.getNumSamples();
+    const int windowLength = windowLengthFor (preset, samplesPerBeat, ringLength);
+    if (! state.stutterActive)
+    {
+        if (state.captureFilled < shortestWindow || ! state.latchWindow (windowLength))
+        {
+            state.record (buffer);
+            return;
+        }
+        state.stutterActive = true;
+        state.sliceLatched = state.windowLatched = false;
+    }
+
+    const double sr = currentSampleRate;
+    const double fadeSamples = std::round ((1.8 - 1.25 * pressure) * preset.fadeMs * 0.001 * sr);
+    state.fadeLength = fadeSamples >= 2.0 ? (int) std::min (fadeSamples, 1.0e9) : 1;
+    call.declick = (int) std::min (std::round ((10.0 - 8.0 * pressure) * 0.001 * sr), 1.0e9);
+    call.amount = preset.wetGain * call.mix * call.drive;
+    call.dry = 1.0f - preset.dryDuck * call.amount;
+    call.levelScale = 0.88f + (1.04f - 0.88f) * pressure;
+
+    const int channels = std::min (buffer.getNumChannels(), 2);
+    if (channels <= 0)
+        return;
+    float* out[2] = { buffer.getWritePointer (0), buffer.getWritePointer (channels - 1) };
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float xL = out[0][i];
+        const float xR = out[1][i];
+        const auto at = stutterPatterns::positionAt (frame.ppqPosition + i / samplesPerBeat, frame.barStartPpq,
+                                                     frame.barLengthQuarters);
+        const auto step = stutterPatterns::stepAt (preset, at);
+
+        state.stutterGateRamp.setTarget (step.engages ? 1.0f : 0.0f);
+        const float g = state.stutterGateRamp.getNextValue();
+        if (! step.engages && g == 0.0f)
+        {
+            state.recordFrame (xL, xR);
+            continue;
+        }
+
+        if ((! state.windowLatched || step.windowEvent != state.windowEventId) && state.latchWindow (windowLength))
+        {
+            state.windowLatched = true;
+            state.windowEventId = step.windowEvent;
+        }
+
+        if (! state.sliceLatched)
+        {
+            state.sliceLatched = true;
+            state.sliceId = step.sliceId;
+        }
+        if (step.sliceId != state.sliceId)
+        {
+            state.fadeFrom = state.lastWet;
+            state.fadeLeft = state.fadeLength;
+            state.sliceId = step.sliceId;
+        }
+
+        if (step.duck)
+        {
+            const float gain = 1.0f - g * call.mix * call.drive;
+            for (int c = 0; c < channels; ++c)
+                out[c][i] *= gain;
+            state.lastWet.fill (0.0f);
+        }
+        else
+        {
+            const int W = std::max (state.windowLength, 1);
+            const int sliceLength = roundedLength (samplesPerBeat * step.sliceBeats, shortestSlice, W);
+            const auto read = sliceReadFor (step, W, sliceLength, call);
+            const float accent = 1.0f - preset.accentDepth * call.drive * (1.0f - step.accent);
+            const float fade = state.fadeLeft > 0
+                                   ? (float) std::clamp (1.0 - (double) state.fadeLeft / state.fadeLength, 0.0, 1.0)
+                                   : 1.0f;
+
+            for (int c = 0; c < channels; ++c)
+            {
+                float v = sliceSample (state, c, read) * accent;
+                if (state.fadeLeft > 0)
+                    v = state.fadeFrom[(size_t) c] + (v - state.fadeFrom[(size_t) c]) * fade;
+
+                state.lastWet[(size_t) c] = v;
+                const float x = c == 0 ? xL : xR;
+                out[c][i] = x + g * (x * call.dry + call.amount * v - x);
+            }
+        }
+
+        if (state.fadeLeft > 0)
+            --state.fadeLeft;
+        state.recordFrame (xL, xR);
+    }
+}

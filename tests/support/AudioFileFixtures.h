@@ -162,11 +162,14 @@ inline juce::MemoryBlock flacBytes (int channels, double sampleRate, const Frame
 }
 
 // A fresh folder under the temporary directory, deleted with its contents.
+// Named by a UUID: ctest runs tests in parallel processes, and a name that
+// merely did not exist yet could be picked by two of them at once.
 struct TempFolder
 {
     TempFolder() { folder.createDirectory(); }
     ~TempFolder() { folder.deleteRecursively(); }
-    const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("korvath-test", "");
+    const juce::File folder =
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("korvath-test-" + juce::Uuid().toString());
 };
 
 inline juce::File writeFile (const juce::File& folder, const juce::String& name, const juce::MemoryBlock& bytes)

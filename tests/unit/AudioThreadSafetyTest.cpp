@@ -1,4 +1,5 @@
 #include "support/AudioThreadGuard.h"
+#include "support/CutPrograms.h"
 #include "support/ProcessorHarness.h"
 #include "support/TestSignals.h"
 
@@ -95,6 +96,46 @@ TEST_P (EveryProgram, ProcessesWithoutAllocatingOrLocking)
             else
                 harness.process (buffer);
         }
+    }
+}
+
+// The cut programs, appended to the table, through arming, slicing, stops,
+// locates and parameter sweeps.
+TEST_F (AudioThreadTest, CutProgramsProcessWithoutAllocatingOrLocking)
+{
+    constexpr int maximumBlock = 512;
+    ProcessorHarness harness (48000.0, maximumBlock);
+    const int first = appendCutPrograms (harness.processor);
+    juce::Random random (23);
+    juce::AudioBuffer<float> buffer (2, maximumBlock);
+
+    for (int program = first; program < harness.processor.getNumPrograms(); ++program)
+    {
+        harness.processor.setCurrentProgram (program);
+        int performing = 0;
+        for (int block = 0; block < 2000; ++block)
+        {
+            const int n = 1 + random.nextInt (maximumBlock);
+            buffer.setSize (2, n, false, false, true);
+            signals::kick (buffer, harness.sampleRate, harness.time);
+
+            harness.setParameter ("intensity", (float) (50.0 + 50.0 * std::sin (block * 0.013)));
+            harness.setParameter ("stutterMix", (float) (50.0 + 50.0 * std::sin (block * 0.031)));
+            harness.setParameter ("buildPressure", (float) (50.0 + 50.0 * std::sin (block * 0.007)));
+            if (block % 600 == 300)
+                harness.jumpTo (harness.ppq + 3.5);
+            if (block % 900 == 800)
+                harness.setTransport (false);
+            if (block % 900 == 820)
+                harness.setTransport (true);
+
+            {
+                guard::AudioSection section;
+                harness.process (buffer);
+            }
+            performing += harness.processor.stutterCapture.stutterActive ? 1 : 0;
+        }
+        EXPECT_GT (performing, 200) << "program " << program; // the sweep reaches the slices
     }
 }
 
