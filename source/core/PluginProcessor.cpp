@@ -16,7 +16,8 @@ GrimvaneProcessor::GrimvaneProcessor()
     loadPreset (0);
 }
 
-GrimvaneProcessor::~GrimvaneProcessor() = default;
+// The scan thread reads members, so it stops before any of them goes.
+GrimvaneProcessor::~GrimvaneProcessor() { stopBuildSampleLibraryScan(); }
 
 void GrimvaneProcessor::cacheParameterPointers()
 {

@@ -24,7 +24,9 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <functional>
 #include <mutex>
+#include <thread>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -130,6 +132,17 @@ public:
     juce::String sampleLibraryRoot;
     juce::String libraryStatusText { "FACTORY BANK READY" };
     std::atomic<int32_t> sampleChoicesRevision { 0 };
+
+    // The library indexer: at most one scan at a time, on its own thread.
+    // The thread object is touched only by the message thread.
+    std::thread libraryScanThread;
+    std::atomic<bool> libraryScanCancel { false };
+    std::atomic<bool> libraryScanRunning { false };
+    // Runs on the scan thread before each file; set only while no scan runs.
+    std::function<void (const juce::File&)> libraryScanFileHook;
+
+    // Stops any running scan and indexes that folder on the scan thread.
+    void startBuildSampleLibraryScan (const juce::File& folder);
 
     // Sets the nine sample slots to their defaults.
     void initialiseBuildSampleSelections();
@@ -304,6 +317,10 @@ private:
     void buildFactoryBank();
     // The last step of every successful choice: engines reset, host told.
     juce::Result choiceStored();
+    // Sets the cancel flag, joins the scan thread and clears the running flag.
+    void stopBuildSampleLibraryScan();
+    // The scan thread's body: walks the folder and hands the result over.
+    void scanBuildSampleLibrary (const juce::File& root);
 
     void cacheParameterPointers();
     void publishHostFrame (const HostFrame& frame);

@@ -10,6 +10,8 @@
 #include <optional>
 #include <vector>
 
+#include <unistd.h>
+
 namespace fixtures
 {
 struct PcmLayout
@@ -162,14 +164,15 @@ inline juce::MemoryBlock flacBytes (int channels, double sampleRate, const Frame
 }
 
 // A fresh folder under the temporary directory, deleted with its contents.
-// Named by a UUID: ctest runs tests in parallel processes, and a name that
-// merely did not exist yet could be picked by two of them at once.
 struct TempFolder
 {
     TempFolder() { folder.createDirectory(); }
     ~TempFolder() { folder.deleteRecursively(); }
-    const juce::File folder =
-        juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("korvath-test-" + juce::Uuid().toString());
+    // The process id and a random part: test processes run side by side, and
+    // two of them must never share (and delete) one folder.
+    const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                  .getChildFile ("korvath-test-" + juce::String ((int) ::getpid()) + "-"
+                                                 + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
 };
 
 inline juce::File writeFile (const juce::File& folder, const juce::String& name, const juce::MemoryBlock& bytes)

@@ -1,0 +1,185 @@
+#include "samples/SampleLibraryScan.h"
+
+#include "core/PluginProcessor.h"
+#include "samples/BuildSampleChoices.h"
+
+#include <array>
+#include <initializer_list>
+#include <set>
+
+namespace
+{
+using Words = std::initializer_list<const char*>;
+
+const Words genreWords { "hard techno", "hardtechno", "hard-techno", "hard dance", "harddance", "hardcore", "gabber",
+                         "gabba", "uptempo", "rawstyle", "industrial", "rave", "schranz" };
+const Words vocalFolderWords { "/vocal/", "/vocals/", "/vocal one", "/vocal_" };
+const Words kickFolderWords { "/kick/", "/kicks/", "/kick ", "/kicks ", "/kick-", "/kicks-", "/kick_", "/kicks_" };
+const Words buildFolderWords { "/build up/", "/build ups/", "/buildup/", "/buildups/", "/builds_and_fills/",
+                               "/builds & fills/", "/predrop fill", "/drum fill" };
+const Words kickNameWords { "kick", "kik" };
+const Words hardKickWords { "gabber", "gabba", "hardcore kick", "uptempo kick" };
+const Words scratchWords { "scratch", "scrape", "backspin", "spinback", "turntable", "tapestop", "tape stop" };
+const Words vocalWords { "vocal", "vox", "voice", "chant", "shout", "spoken", "phrase" };
+const Words stabWords { "stab", "chord hit", "synth hit" };
+const Words roarWords { "roar", "growl", "screech" };
+const Words buildWords { "build up", "buildup", "build-up", "predrop", "pre drop", "pre-drop", "fill", "turnaround",
+                         "drum break", "kick roll", "snare roll" };
+const Words fxWords { "impact", "slam", "boom", "riser", "uplifter", "downlifter", "downer", "sweep", "noise", "hiss",
+                      "static", "whoosh", "siren", "laser", "exhaust", "reverse fx" };
+const Words transientWords { "punch", "attack", "transient", "click", "top kick", "topkick" };
+
+struct ParentFolder
+{
+    const char* name;
+    BuildSourceKind category;
+};
+
+constexpr std::array<ParentFolder, 19> parentFolders { {
+    { "scratch", BuildSourceKind::scratch },         { "scratches", BuildSourceKind::scratch },
+    { "vocals", BuildSourceKind::vocal },            { "vocal", BuildSourceKind::vocal },
+    { "stabs", BuildSourceKind::stab },              { "stab", BuildSourceKind::stab },
+    { "roars", BuildSourceKind::roar },              { "roar", BuildSourceKind::roar },
+    { "gabber", BuildSourceKind::gabber },           { "gabba", BuildSourceKind::gabber },
+    { "kicks", BuildSourceKind::kick },              { "kick", BuildSourceKind::kick },
+    { "builds_and_fills", BuildSourceKind::buildFill }, { "builds & fills", BuildSourceKind::buildFill },
+    { "build up", BuildSourceKind::buildFill },      { "build ups", BuildSourceKind::buildFill },
+    { "buildup", BuildSourceKind::buildFill },       { "buildups", BuildSourceKind::buildFill },
+    { "fx", BuildSourceKind::fx },
+} };
+
+constexpr size_t perCategoryCap = 1200;
+constexpr size_t reserveCap = 6000;
+const juce::String audioExtensions { "wav;wave;aif;aiff;flac" };
+
+bool containsAny (const juce::String& text, const Words& words)
+{
+    for (const auto* word : words)
+        if (text.contains (word))
+            return true;
+    return false;
+}
+
+bool isExcludedPath (const juce::String& path)
+{
+    return path.contains ("/__macosx/") || path.contains ("/wavetables/") || path.contains ("/wavetable/")
+           || (path.contains ("/serum/") && path.contains ("/tables/")) || path.contains (".vst3/")
+           || path.contains (".component/");
+}
+
+// The family a file's path and name put it in, or none.
+std::optional<BuildSourceKind> categoryOf (const juce::String& path, const juce::String& name, const juce::String& parent)
+{
+    for (const auto& row : parentFolders)
+        if (parent == row.name)
+            return row.category;
+
+    const bool kickLike = containsAny (path, kickFolderWords) || containsAny (name, kickNameWords) || name.startsWith ("bd_");
+    const bool hardKick = kickLike && containsAny (path, hardKickWords);
+    const bool scratch = containsAny (name, scratchWords);
+    const bool stab = containsAny (name, stabWords);
+    const bool vocal = containsAny (name, vocalWords) || containsAny (path, vocalFolderWords);
+    const bool roar = containsAny (name, roarWords) || (! vocal && name.contains ("scream"));
+    const bool build = containsAny (path, buildFolderWords) || containsAny (name, buildWords);
+    const bool fx = containsAny (name, fxWords) || path.contains ("/fx files/") || path.contains ("/fx/");
+
+    if (scratch || vocal || parent == "effects")
+        return parent == "effects" ? BuildSourceKind::fx : (scratch ? BuildSourceKind::scratch : BuildSourceKind::vocal);
+    if (roar || stab)
+        return stab ? BuildSourceKind::stab : BuildSourceKind::roar;
+    if (hardKick)
+        return BuildSourceKind::gabber;
+    if (kickLike)
+        return BuildSourceKind::kick;
+    if (build)
+        return BuildSourceKind::buildFill;
+    if (fx)
+        return BuildSourceKind::fx;
+    return std::nullopt;
+}
+
+std::optional<LibrarySampleEntry> entryFor (const juce::File& file)
+{
+    const auto fullPath = file.getFullPathName();
+    const auto path = fullPath.replaceCharacter ('\\', '/').toLowerCase();
+    if (isExcludedPath (path))
+        return std::nullopt;
+
+    const auto foundName = file.getFileNameWithoutExtension();
+    const auto name = foundName.toLowerCase();
+    const auto category = categoryOf (path, name, file.getParentDirectory().getFileName().toLowerCase());
+    if (! category)
+        return std::nullopt;
+
+    LibrarySampleEntry entry;
+    entry.path = fullPath;
+    entry.name = foundName;
+    entry.category = *category;
+    entry.rootPitchClass = GrimvaneProcessor::parseRootPitchClass (foundName);
+    const bool tonalFamily = *category == BuildSourceKind::roar || *category == BuildSourceKind::stab
+                             || *category == BuildSourceKind::gabber
+                             || (*category == BuildSourceKind::kick && ! containsAny (name, transientWords));
+    entry.tonal = entry.rootPitchClass >= 0 && tonalFamily;
+    entry.score = 80 * (int) containsAny (path, genreWords) + 20 * (int) name.contains ("one shot")
+                  + 8 * (int) (entry.rootPitchClass >= 0) + 5 * (int) ! name.contains ("loop")
+                  - 30 * (int) path.contains ("/serum/") - 5;
+    return entry;
+}
+} // namespace
+
+bool librarySortOrder (const LibrarySampleEntry& a, const LibrarySampleEntry& b)
+{
+    if (a.category != b.category)
+        return a.category < b.category;
+    if (a.score != b.score)
+        return a.score > b.score;
+    return a.name.compareNatural (b.name, false) < 0;
+}
+
+std::optional<std::vector<LibrarySampleEntry>> collectLibrarySamples (const juce::File& root, const std::atomic<bool>& cancel,
+                                                                      const std::function<void (const juce::File&)>& beforeEachFile)
+{
+    const bool skipProductFolder = root.getFileName().equalsIgnoreCase ("Valtoren");
+    const auto skipFolder = root.getChildFile ("Thudwright");
+
+    std::vector<LibrarySampleEntry> found;
+    std::set<std::pair<juce::String, juce::int64>> seen;
+
+    // Folders are visited too, only so that a tree of empty folders still
+    // sees the cancel flag; links back to an ancestor are not followed.
+    for (const auto& item : juce::RangedDirectoryIterator (root, true, "*", juce::File::findFilesAndDirectories,
+                                                           juce::File::FollowSymlinks::noCycles))
+    {
+        if (cancel.load())
+            return std::nullopt;
+        if (item.isDirectory())
+            continue;
+
+        const auto file = item.getFile();
+        if (beforeEachFile)
+            beforeEachFile (file);
+        if (cancel.load())
+            return std::nullopt;
+        if (skipProductFolder && file.isAChildOf (skipFolder))
+            continue;
+        if (! namesRegularFile (file.getFullPathName()) || ! file.hasFileExtension (audioExtensions))
+            continue;
+
+        auto entry = entryFor (file);
+        if (! entry)
+            continue;
+        if (! seen.insert ({ file.getFileName().toLowerCase(), std::max<juce::int64> (file.getSize(), 0) }).second)
+            continue;
+        found.push_back (std::move (*entry));
+    }
+
+    std::stable_sort (found.begin(), found.end(), librarySortOrder);
+
+    std::vector<LibrarySampleEntry> kept;
+    kept.reserve (std::min (found.size(), reserveCap));
+    std::array<size_t, buildSampleSlotCount> perCategory {};
+    for (auto& entry : found)
+        if (perCategory[(size_t) entry.category]++ < perCategoryCap)
+            kept.push_back (std::move (entry));
+    return kept;
+}
