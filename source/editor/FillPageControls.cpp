@@ -179,6 +179,7 @@ void GrimvaneEditor::buildFillChips()
 
     scanButton.setButtonText ("SCAN");
     styleAction (scanButton, voltage, "Choose a sample-library folder; Valtoren indexes hard-dance sources by name");
+    scanButton.onClick = [this] { scanLibraryClicked(); };
     addAndMakeVisible (scanButton);
 
     for (int k = 0; k < (int) fillLengthChips.size(); ++k)

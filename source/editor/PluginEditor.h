@@ -159,6 +159,9 @@ private:
     void chooseUserSample (int lane);
     juce::Result userSampleChosen (int lane, const juce::File&);
     void setUserSourceLane (int lane, const juce::File&);
+    void scanLibraryClicked();
+    void chooseSampleLibrary();
+    void sampleLibraryChosen (const juce::File& folder);
     void releaseFileChooser (int serial);
     juce::Component::SafePointer<GrimvaneEditor> safeThis();
 

@@ -73,12 +73,14 @@ void GrimvaneEditor::refreshBuildSampleChoices (bool force)
     }
     sampleChoiceBox.setEnabled (! shownSampleChoices.empty());
 
-    const juce::String caption = libraryRoot.isNotEmpty() ? "RESCAN" : "SCAN";
+    const bool scanning = p.libraryScanRunning.load();
+    const juce::String caption = scanning ? "BUSY" : libraryRoot.isNotEmpty() ? "RESCAN" : "SCAN";
     if (scanButton.getButtonText() != caption)
     {
         scanButton.setButtonText (caption);
         scanButton.repaint();
     }
+    scanButton.setEnabled (! scanning);
 
     shownChoicesRevision = revision;
     shownChoiceId = choice;
@@ -184,6 +186,42 @@ void GrimvaneEditor::setUserSourceLane (int lane, const juce::File& file)
         box.setSelectedItemIndex (box.getNumItems() - 1, juce::dontSendNotification);
     }
     box.setTooltip ("USER WAV: " + file.getFileName());
+}
+
+void GrimvaneEditor::scanLibraryClicked() { chooseSampleLibrary(); }
+
+// Opens at the saved library folder when it is still there, else the music folder.
+void GrimvaneEditor::chooseSampleLibrary()
+{
+    juce::String saved;
+    {
+        const std::scoped_lock lock (processorRef.sampleChoiceMutex);
+        saved = processorRef.sampleLibraryRoot;
+    }
+    const bool savedExists = juce::File::isAbsolutePath (saved) && juce::File (saved).isDirectory();
+    const auto start = savedExists ? juce::File (saved) : juce::File::getSpecialLocation (juce::File::userMusicDirectory);
+
+    const int serial = ++fileChooserSerial;
+    fileChooser = std::make_unique<juce::FileChooser> ("Choose Valtoren Sample Library", start, "*");
+    fileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
+                              [safe = safeThis(), serial] (const juce::FileChooser& chooser)
+                              {
+                                  if (safe == nullptr)
+                                      return;
+                                  safe->sampleLibraryChosen (chooser.getResult());
+                                  safe->releaseFileChooser (serial);
+                              });
+}
+
+// A cancelled dialog, or a result that is no folder, changes nothing.
+void GrimvaneEditor::sampleLibraryChosen (const juce::File& folder)
+{
+    if (! folder.isDirectory())
+        return;
+    processorRef.startBuildSampleLibraryScan (folder);
+    shownChoicesRevision = -1;
+    refreshBuildSampleChoices (true);
+    repaint();
 }
 
 void GrimvaneEditor::releaseFileChooser (int serial)

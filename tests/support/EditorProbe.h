@@ -98,6 +98,7 @@ struct EditorProbe
     }
     bool chooserOpen() const { return editor.fileChooser != nullptr; }
     void releaseFileChooser (int serial) { editor.releaseFileChooser (serial); }
+    void sampleLibraryChosen (const juce::File& folder) { editor.sampleLibraryChosen (folder); }
 
     GrimvaneEditor& editor;
 };

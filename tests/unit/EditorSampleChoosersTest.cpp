@@ -211,6 +211,32 @@ TEST (SampleChoosers, AChosenFileBecomesTheLanesUserSample)
     EXPECT_EQ (plainValue (p, "buildLane1Sample"), 13.0f) << "lane 1 keeps its own";
 }
 
+TEST (SampleChoosers, AChosenLibraryFolderIsScannedAndTheButtonFollowsTheScan)
+{
+    TempFolder folder;
+    writeWav (folder, "Kicks/Rawstyle Kick A.wav");
+    FillProgramEditor page;
+    auto& p = page.processor;
+    auto& scan = page.probe.scanButton();
+    ASSERT_EQ (scan.getButtonText(), "SCAN");
+
+    page.probe.sampleLibraryChosen (juce::File());
+    page.probe.sampleLibraryChosen (folder.file ("notes.txt"));
+    EXPECT_EQ (scan.getButtonText(), "SCAN") << "a cancelled dialog or a file starts no scan";
+    EXPECT_TRUE (p.sampleLibraryRoot.isEmpty());
+
+    page.probe.sampleLibraryChosen (folder.root);
+    const bool sawBusy = scan.getButtonText() == "BUSY" && ! scan.isEnabled();
+    const bool finished = scan.getButtonText() == "RESCAN";
+    EXPECT_TRUE (sawBusy || finished) << scan.getButtonText();
+    for (int i = 0; i < 200 && p.libraryScanRunning.load(); ++i)
+        juce::Thread::sleep (10);
+    ASSERT_FALSE (p.libraryScanRunning.load());
+    page.probe.tick();
+    EXPECT_EQ (scan.getButtonText(), "RESCAN");
+    EXPECT_TRUE (scan.isEnabled());
+}
+
 TEST (SampleChoosers, AnOldDialogsReleaseSparesANewerDialog)
 {
     FillProgramEditor page;
