@@ -26,7 +26,8 @@ void GrimvaneEditor::bindButton (const juce::String& paramId, juce::ToggleButton
     buttonAttachments.add (new juce::AudioProcessorValueTreeState::ButtonAttachment (processorRef.apvts, paramId, toggle));
 }
 
-void GrimvaneEditor::bindChoiceBox (juce::ComboBox& box, const juce::String& paramId, const juce::StringArray& fallbackItems)
+juce::RangedAudioParameter* GrimvaneEditor::fillChoiceBox (juce::ComboBox& box, const juce::String& paramId,
+                                                           const juce::StringArray& fallbackItems)
 {
     auto* parameter = processorRef.apvts.getParameter (paramId);
     auto* choice = dynamic_cast<juce::AudioParameterChoice*> (parameter);
@@ -34,8 +35,32 @@ void GrimvaneEditor::bindChoiceBox (juce::ComboBox& box, const juce::String& par
     setAccent (box, voltage);
     box.onChange = repaintEditor();
     addAndMakeVisible (box);
-    if (parameter != nullptr)
+    return parameter;
+}
+
+void GrimvaneEditor::bindChoiceBox (juce::ComboBox& box, const juce::String& paramId, const juce::StringArray& fallbackItems)
+{
+    if (fillChoiceBox (box, paramId, fallbackItems) != nullptr)
         comboBoxAttachments.add (new juce::AudioProcessorValueTreeState::ComboBoxAttachment (processorRef.apvts, paramId, box));
+}
+
+// A pattern chosen by the user drops the custom pattern; one that arrives from
+// the host or a loaded state must not, so the attachment selects silently and
+// only the box's own change (patternChanged) writes the parameter.
+void GrimvaneEditor::bindPatternBox (const juce::StringArray& fallbackItems)
+{
+    auto* parameter = fillChoiceBox (patternBox, "buildPattern", fallbackItems);
+    if (parameter == nullptr)
+        return;
+    patternAttachment = std::make_unique<juce::ParameterAttachment> (
+        *parameter,
+        [this] (float value)
+        {
+            patternBox.setSelectedItemIndex (juce::roundToInt (value), juce::dontSendNotification);
+            repaint();
+        },
+        nullptr);
+    patternAttachment->sendInitialUpdate();
 }
 
 void GrimvaneEditor::compactKnob (juce::Slider& slider, const juce::String& suffix)

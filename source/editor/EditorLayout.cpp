@@ -138,10 +138,9 @@ void GrimvaneEditor::updateModeVisibility()
     for (auto* c : fillOnly)
         c->setVisible (m == 1);
 
-    // The key and user-sample controls follow the fill sample's family and
-    // root; the editor has no reading of the root yet, so it counts as unknown.
+    // The key and user-sample controls follow the fill sample's family and root.
     const bool userSample = m == 1 && processorRef.buildSourceKind.load() == 4;
-    const bool rootKnown = false;
+    const bool rootKnown = m == 1 && currentSampleRoot() >= 0;
     const bool manualKey = keyModeBox.getText().containsIgnoreCase ("manual");
     keyModeBox.setEnabled (rootKnown);
     keyRootBox.setEnabled (rootKnown && manualKey);

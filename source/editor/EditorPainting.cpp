@@ -3,15 +3,17 @@
 #include "editor/EditorFonts.h"
 #include "editor/EditorStyle.h"
 #include "editor/EditorText.h"
+#include "editor/PanelDrawing.h"
 #include "editor/PluginEditor.h"
 
 using namespace editorPalette;
 
 // Everything in the window that is not a control, painted on the design canvas.
 
+using namespace panelDrawing;
+
 namespace
 {
-using Rect = juce::Rectangle<float>;
 
 const std::array<const char*, 3> engineTitles { "FILTER TRANSITION ENGINE", "HARD-DANCE FILL ENGINE",
                                                 "RHYTHMIC CUT ENGINE" };
@@ -42,23 +44,6 @@ juce::String pageText (const std::array<const char*, 3>& texts, int engine)
 {
     return texts[(size_t) juce::jlimit (0, 2, engine)];
 }
-
-void text (juce::Graphics& g, const juce::String& s, Rect r, juce::Justification j) { g.drawText (s, r, j, true); }
-
-void label (juce::Graphics& g, const juce::String& s, juce::Rectangle<int> r, juce::Justification j)
-{
-    g.drawFittedText (s, r, j, 1, 0.72f);
-}
-
-void fill (juce::Graphics& g, juce::Colour c, Rect r)
-{
-    g.setColour (c);
-    g.fillRect (r);
-}
-
-constexpr auto left = juce::Justification::centredLeft;
-constexpr auto centre = juce::Justification::centred;
-constexpr auto right = juce::Justification::centredRight;
 
 int valueOf (const juce::Slider& slider) { return juce::roundToInt (slider.getValue()); }
 
@@ -151,7 +136,9 @@ void GrimvaneEditor::paint (juce::Graphics& g)
 
     const auto accent = engineAccent (shownEngine);
     paintFrameAndHeader (g, accent);
-    if (shownEngine != 1)
+    if (shownEngine == 1)
+        paintFillPanel (g);
+    else
     {
         paintPanels (g, accent);
         if (shownEngine == 0)

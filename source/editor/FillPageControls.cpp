@@ -1,5 +1,6 @@
 #include "core/PluginProcessor.h"
 #include "editor/EditorStyle.h"
+#include "editor/FillPageTables.h"
 #include "editor/PluginEditor.h"
 
 using namespace editorPalette;
@@ -15,10 +16,7 @@ constexpr int blendRadioGroup = 19017;
 constexpr int beatRadioGroup = 19018;
 
 const std::array<const char*, 4> buildLaneNames { "KICK", "SN / CLAP", "HATS", "FILL / FX" };
-const std::array<const char*, 4> gridNames { "1/8 / 2", "1/16 / 4", "1/32 / 8", "1/64 / 16" };
 const std::array<const char*, 3> fillLengthChipNames { "1 BEAT", "2 BEATS", "1 BAR" };
-const std::array<const char*, 9> sampleFamilyNames { "KICK",    "GABBER", "STAB", "ROAR", "SCRATCH",
-                                                     "VOCAL",   "FX",     "BUILD / FILL", "USER" };
 
 // Used only when a parameter is missing from the tree or is not a choice.
 const juce::StringArray laneSampleNames { "SCENE",   "KV PUNCH",   "KV GABBER", "KV HARDCORE", "KV INDUSTRIAL",
@@ -30,7 +28,7 @@ const juce::StringArray fillLengthNames { "1 BEAT", "1/2 BAR", "1 BAR", "2 BARS"
 const juce::StringArray dropGridNames { "1 BAR", "2 BARS", "4 BARS", "8 BARS" };
 const juce::StringArray gapNames { "SCENE", "OFF", "1/32", "1/16", "1/8", "1/4" };
 const juce::StringArray keyModeNames { "OFF", "AUTO", "MANUAL" };
-const juce::StringArray keyRootNames { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
+const juce::StringArray keyRootNames (noteNames.data(), (int) noteNames.size());
 
 void setFlag (juce::Component& c, const char* key) { c.getProperties().set (key, true); }
 
@@ -98,18 +96,21 @@ void GrimvaneEditor::buildLanes()
         mute.setTooltip ("Mute " + laneName + " without changing its pattern");
         setFlag (mute, "laneMute");
         setAccent (mute, brass);
+        // Before the binding, whose first update runs it once for a saved mute.
+        mute.onClick = [this] { laneMuteClicked(); };
         bindButton (buildLaneId (lane + 1, "Mute"), mute);
 
         auto& load = laneLoadButtons[(size_t) lane];
         load.setButtonText (lane == 0 ? "LOAD WAV" : "WAV");
         styleAction (load, voltage, "Load a user WAV into " + laneName);
+        load.onClick = [this, lane] { loadLaneSampleClicked (lane); };
         addAndMakeVisible (load);
     }
 }
 
 void GrimvaneEditor::buildFillSettingBoxes()
 {
-    bindChoiceBox (patternBox, "buildPattern", patternNames);
+    bindPatternBox (patternNames);
     bindChoiceBox (fillLengthBox, "buildFillLength", fillLengthNames);
     bindChoiceBox (dropGridBox, "buildDropGrid", dropGridNames);
     dropGridBox.setTooltip ("Legacy turnaround grid retained for session compatibility.");
@@ -118,24 +119,31 @@ void GrimvaneEditor::buildFillSettingBoxes()
     bindChoiceBox (keyRootBox, "buildKeyRoot", keyRootNames);
     keyModeBox.setTooltip ("Fill pitch: Auto follows a confident detected key, Manual uses Target, Off keeps the source pitch");
     keyRootBox.setTooltip ("Manual target note for tonal fills");
+    keyModeBox.onChange = [this] { keyModeChanged(); };
 }
 
 void GrimvaneEditor::buildFillButtons()
 {
     styleAction (listenButton, signalMint, "Forget the previous key and listen to the live track again");
+    listenButton.onClick = [this] { listenClicked(); };
     addAndMakeVisible (listenButton);
 
     userRootBox.addItem ("UNKNOWN", 1);
     userRootBox.addItemList (keyRootNames, 2);
     setAccent (userRootBox, signalMint);
     userRootBox.setTooltip ("Root note of the loaded User WAV. Unknown keeps it at the original pitch.");
+    userRootBox.onChange = [this] { userRootChanged(); };
     addAndMakeVisible (userRootBox);
+
+    patternBox.onChange = [this] { patternChanged(); };
 
     resetPatternButton.setButtonText ("RESET PATTERN");
     styleAction (resetPatternButton, voltage, "Recall the selected preset pattern");
+    resetPatternButton.onClick = [this] { resetPatternClicked(); };
     addAndMakeVisible (resetPatternButton);
 
     styleAction (editFillButton, voltage, "Edit the fill source, duration, phrase position and step pattern");
+    editFillButton.onClick = [this] { editFillClicked(); };
     addAndMakeVisible (editFillButton);
 }
 
@@ -147,10 +155,12 @@ void GrimvaneEditor::buildFillChips()
         styleChip (bar, "BAR " + juce::String (b + 1), 0, voltage,
                    "Fill at the end of phrase bar " + juce::String (b + 1) + "; select any combination of bars");
         setFlag (bar, "targetBarButton");
+        bar.onClick = [this, b] { targetBarClicked (b); };
         addAndMakeVisible (bar);
 
         const juce::String grid (gridNames[(size_t) b]);
         styleChip (gridChips[(size_t) b], grid, gridRadioGroup, voltage, "Grid " + grid + " hits inside each active beat");
+        gridChips[(size_t) b].onClick = [this, b] { gridChipClicked (b); };
         addAndMakeVisible (gridChips[(size_t) b]);
     }
 
@@ -158,15 +168,18 @@ void GrimvaneEditor::buildFillChips()
         sampleFamilyBox.addItem (sampleFamilyNames[(size_t) i], i + 1);
     setAccent (sampleFamilyBox, voltage);
     sampleFamilyBox.setTooltip ("Choose the musical family, then choose an exact sample cartridge");
+    sampleFamilyBox.onChange = [this] { sampleFamilyChanged(); };
     addAndMakeVisible (sampleFamilyBox);
 
     setAccent (sampleChoiceBox, signalMint);
     setFlag (sampleChoiceBox, "wideSamplePopup");
     sampleChoiceBox.setTooltip ("Exact factory or indexed Library sample used by the fill");
+    sampleChoiceBox.onChange = [this] { sampleChoiceChanged(); };
     addAndMakeVisible (sampleChoiceBox);
 
     scanButton.setButtonText ("SCAN");
     styleAction (scanButton, voltage, "Choose a sample-library folder; Valtoren indexes hard-dance sources by name");
+    scanButton.onClick = [this] { scanLibraryClicked(); };
     addAndMakeVisible (scanButton);
 
     for (int k = 0; k < (int) fillLengthChips.size(); ++k)
@@ -174,13 +187,16 @@ void GrimvaneEditor::buildFillChips()
         const juce::String caption (fillLengthChipNames[(size_t) k]);
         styleChip (fillLengthChips[(size_t) k], caption, fillLengthRadioGroup, voltage,
                    "Fill length ending exactly on the next drop: " + caption);
+        fillLengthChips[(size_t) k].onClick = [this, k] { fillLengthChipClicked (k); };
         addAndMakeVisible (fillLengthChips[(size_t) k]);
     }
 
     styleChip (replaceChip, "REPLACE", blendRadioGroup, voltage,
                "Replace: cut the track during the fill and play only the fill");
+    replaceChip.onClick = [this] { replaceDuckClicked (0); };
     addAndMakeVisible (replaceChip);
     styleChip (duckChip, "DUCK", blendRadioGroup, brass, "Duck: keep the track underneath at reduced level");
+    duckChip.onClick = [this] { replaceDuckClicked (1); };
     addAndMakeVisible (duckChip);
 
     for (int b = 0; b < 4; ++b)
@@ -188,6 +204,7 @@ void GrimvaneEditor::buildFillChips()
         const juce::String beat (b + 1);
         styleChip (beatChips[(size_t) b], "BEAT " + beat, beatRadioGroup, voltage,
                    "Edit beat " + beat + " of the fill bar; inactive beats are passed dry");
+        beatChips[(size_t) b].onClick = [this, b] { beatChipClicked (b); };
         addAndMakeVisible (beatChips[(size_t) b]);
     }
 }
@@ -204,6 +221,7 @@ void GrimvaneEditor::buildStepGrid()
             setAccent (step, voltage);
             step.setTooltip ("Beat " + juce::String (r + 1) + ", step " + juce::String (s + 1)
                              + ": click to cycle Off, Hit, Accent");
+            step.onClick = [this, r, s] { stepClicked (r, s); };
             addAndMakeVisible (step);
         }
 }

@@ -44,6 +44,9 @@ GrimvaneEditor::GrimvaneEditor (GrimvaneProcessor& owner) : AudioProcessorEditor
     shownEngine = 0;
     rebuildProgramList();
     syncFromProcessor();
+    refreshBuildSampleChoices (true);
+    updateBuildSelectorDisplay (true);
+    updateBuildSequencerDisplay (true);
 
     startTimer (33);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ParameterLayout.h"
+#include "samples/BuildSampleChoices.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -8,9 +9,11 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class GrimvaneProcessor;
 struct ProgramDescriptor;
+struct PhrasePosition;
 
 // The plug-in window: every control of the three engine pages is built once
 // and pages differ only in which controls are visible. Everything runs on the
@@ -49,9 +52,19 @@ public:
         float scale = 1.0f;
     };
 
-    // The big intensity knob; on the fill page it is drawn as an OFF/ON arm.
+    // The big intensity knob. With the "binaryArm" property (the fill page) a
+    // click toggles it between 0 and 100 and a drag snaps to the nearer end.
     class ArmIntensitySlider : public juce::Slider
     {
+    public:
+        ~ArmIntensitySlider() override;
+
+        void mouseDown (const juce::MouseEvent&) override;
+        void mouseDrag (const juce::MouseEvent&) override;
+        void mouseUp (const juce::MouseEvent&) override;
+
+    private:
+        bool moved = false; // the gesture has travelled far enough to be a drag
     };
 
     // A module's power strip, only 16 pixels tall: a vertical drag moves it
@@ -100,6 +113,9 @@ private:
     void bindKickSource();
     void kickSourceParameterChanged (float value);
     void kickSourceBoxChanged();
+    void bindPatternBox (const juce::StringArray& fallbackItems);
+    juce::RangedAudioParameter* fillChoiceBox (juce::ComboBox&, const juce::String& paramId,
+                                               const juce::StringArray& fallbackItems);
     std::function<void()> repaintEditor();
 
     // Construction of the pages.
@@ -115,12 +131,71 @@ private:
     void buildGlobalToggles();
     void buildModules();
 
+    // Fill page displays.
+    void updateBuildSequencerDisplay (bool force);
+    void updateBuildSelectorDisplay (bool force);
+    void updateStepButtons (bool force);
+    bool updateLiveHostAndKey (bool force);
+    int shownCellValue (int row, int step) const;
+    int currentSampleRoot() const;
+    struct KeyReading
+    {
+        int32_t root = -1, mode = -1;
+        float confidence = 0.0f;
+        float autoTuneSemitones = 0.0f;
+    };
+    KeyReading currentKeyReading() const;
+    struct SampleFacts
+    {
+        bool hasSample = false;
+        juce::String name; // empty when there is nothing to name
+        int root = -1;
+    };
+    SampleFacts currentSampleFacts() const;
+
+    // Fill page controls. Settings go straight into the processor; each edit
+    // tells the host that non-parameter state changed.
+    void stepClicked (int row, int step);
+    void beatChipClicked (int beat);
+    void replaceDuckClicked (int index);
+    void fillLengthChipClicked (int chip);
+    void gridChipClicked (int index);
+    void targetBarClicked (int bar);
+    void editFillClicked();
+    void resetPatternClicked();
+    void patternChanged();
+    void userRootChanged();
+    void listenClicked();
+    void keyModeChanged();
+    void laneMuteClicked();
+    void notifyHostOfFillEdit();
+    void refreshFillDisplays();
+
+    // Sample sources and file choosers. Each dialog's completion is a function
+    // of the chosen file, so it runs the same with or without a dialog.
+    void refreshBuildSampleChoices (bool force);
+    void sampleFamilyChanged();
+    void sampleChoiceChanged();
+    juce::Result applySampleChoice();
+    void loadLaneSampleClicked (int lane);
+    void chooseUserSample (int lane);
+    juce::Result userSampleChosen (int lane, const juce::File&);
+    void setUserSourceLane (int lane, const juce::File&);
+    void scanLibraryClicked();
+    void chooseSampleLibrary();
+    void sampleLibraryChosen (const juce::File& folder);
+    void releaseFileChooser (int serial);
+    juce::Component::SafePointer<GrimvaneEditor> safeThis();
+
     // Painting.
     void paintFrameAndHeader (juce::Graphics&, juce::Colour accent) const;
     void paintPanels (juce::Graphics&, juce::Colour accent) const;
     void paintCutCharacters (juce::Graphics&, int cutPosition) const;
     void paintCutPattern (juce::Graphics&, int cutPosition) const;
     void paintModuleStrip (juce::Graphics&, juce::Colour accent) const;
+    void paintFillPanel (juce::Graphics&) const;
+    void paintFillHostBox (juce::Graphics&, const PhrasePosition&) const;
+    void paintFillStepCells (juce::Graphics&) const;
     int cutPosition() const;
 
     ValtorenLook look;
@@ -160,13 +235,41 @@ private:
     juce::OwnedArray<juce::AudioProcessorValueTreeState::ButtonAttachment> buttonAttachments;
     juce::OwnedArray<juce::AudioProcessorValueTreeState::ComboBoxAttachment> comboBoxAttachments;
     std::unique_ptr<juce::ParameterAttachment> kickSourceAttachment;
+    std::unique_ptr<juce::ParameterAttachment> patternAttachment;
     std::unique_ptr<juce::FileChooser> fileChooser;
+    int fileChooserSerial = 0; // counts the dialogs opened, so a late release spares a newer one
 
     uint8_t shownEngine = 0;
     std::array<std::array<int32_t, 16>, 4> stepStateCache {};
     int32_t lastProgramIndex = -1;
+    std::array<bool, 4> laneMuteCache {};
     bool customPatternShown = false;
     int32_t editedBeat = 3;
+
+    // The live display snapshot: what the fill page last showed. The initial
+    // values differ from anything the processor publishes.
+    int32_t liveFillStep = -2, liveFillBeat = -2;
+    float liveFillProgress = -1.0f;
+    double liveBeatsToDrop = -1.0;
+    uint8_t liveFillState = 0;
+    bool liveBpmValid = false;
+    double liveBpm = -1.0;
+    int64_t liveBarNumber = -1;
+    int32_t liveBeatNumber = -1;
+    float liveBeatPhase = -1.0f, liveBarPhase = -1.0f;
+    int32_t liveKeyRoot = -2, liveKeyMode = -2;
+    float liveKeyConfidence = -1.0f;
+    float liveAutoTuneSemitones = -1000.0f;
+    int32_t liveTargetBarMask = -1;
+    int32_t liveGridDivision = -1;
+    int32_t liveSourceKind = -1;
+    int32_t liveDuration = -1, liveBlendMode = -1;
+    int32_t liveUserSourceRoot = -2;
+    bool livePlaying = false, livePositionValid = false;
+
+    std::vector<BuildSampleChoice> shownSampleChoices;
+    int32_t shownChoicesRevision = -1;
+    juce::String shownChoiceId;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GrimvaneEditor)
 };

@@ -57,6 +57,8 @@ void GrimvaneEditor::timerCallback()
         if (! strip.isEmpty())
             repaint (strip);
     }
+    else if (shownEngine == 1)
+        updateBuildSequencerDisplay (false);
 }
 
 void GrimvaneEditor::syncFromProcessor()
@@ -81,6 +83,8 @@ void GrimvaneEditor::syncFromProcessor()
 
     setAccent (intensitySlider, engineAccent (shownEngine));
     updateModeVisibility();
+    if (shownEngine == 1)
+        updateBuildSequencerDisplay (true);
 }
 
 void GrimvaneEditor::rebuildProgramList()

@@ -2,9 +2,25 @@
 
 #include "core/PluginProcessor.h"
 #include "editor/PluginEditor.h"
+#include "support/SampleSlots.h"
 
 #include <functional>
 #include <memory>
+
+namespace juce
+{
+// JUCE's own step of its message loop; declared here because JUCE 7 without
+// modal loops offers no public way to run the loop for a while and return.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
+// Delivers the messages posted so far (and any they post in turn), up to the given number.
+inline void dispatchPendingMessages (int rounds = 50)
+{
+    for (int i = 0; i < rounds && juce::dispatchNextMessageOnSystemQueue (true); ++i)
+    {
+    }
+}
 
 // Reaches the editor's private controls and its timer for tests.
 struct EditorProbe
@@ -59,9 +75,30 @@ struct EditorProbe
     KORVATH_PROBE (scanButton)
     KORVATH_PROBE (listenButton)
     KORVATH_PROBE (tooltipWindow)
+    KORVATH_PROBE (editedBeat)
+    KORVATH_PROBE (liveFillProgress)
+    KORVATH_PROBE (liveBeatsToDrop)
+    KORVATH_PROBE (liveKeyRoot)
+    KORVATH_PROBE (liveKeyConfidence)
 #undef KORVATH_PROBE
 
     void tick() { editor.timerCallback(); }
+    // Callbacks whose controls a click cannot reach (disabled or outside the grid).
+    void stepClicked (int row, int step) { editor.stepClicked (row, step); }
+    void beatChipClicked (int beat) { editor.beatChipClicked (beat); }
+    void listenClicked() { editor.listenClicked(); }
+    juce::Result applySampleChoice() { return editor.applySampleChoice(); }
+    juce::Result userSampleChosen (int lane, const juce::File& file) { return editor.userSampleChosen (lane, file); }
+    void refreshBuildSampleChoices (bool force) { editor.refreshBuildSampleChoices (force); }
+    // Stands a dialog in the chooser slot, as opening one does, and returns its number.
+    int openChooser()
+    {
+        editor.fileChooser = std::make_unique<juce::FileChooser> ("test", juce::File(), "*");
+        return ++editor.fileChooserSerial;
+    }
+    bool chooserOpen() const { return editor.fileChooser != nullptr; }
+    void releaseFileChooser (int serial) { editor.releaseFileChooser (serial); }
+    void sampleLibraryChosen (const juce::File& folder) { editor.sampleLibraryChosen (folder); }
 
     GrimvaneEditor& editor;
 };
@@ -96,4 +133,53 @@ struct EditorOnPage
     juce::ScopedJuceInitialiser_GUI gui;
     GrimvaneProcessor processor;
     std::unique_ptr<GrimvaneEditor> editor;
+};
+
+// Publishes a host position as the audio thread would for the editor.
+struct PublishedHost
+{
+    bool playing = true;
+    int bar = 1, beat = 1;
+    float barPhase = 0, beatPhase = 0;
+    double bpm = 150.0;
+
+    void applyTo (GrimvaneProcessor& p) const
+    {
+        p.hostPositionValid.store (true);
+        p.hostPlaying.store (playing);
+        p.hostBpmValid.store (true);
+        p.hostBpm.store (bpm);
+        p.hostBarNumber.store (bar);
+        p.hostBeatNumber.store (beat);
+        p.hostBarPhase.store (barPhase);
+        p.hostBeatPhase.store (beatPhase);
+    }
+};
+
+// The program table as built holds no fill program: this appends one (with
+// the given fill preset), loads it and opens the editor on it, after any
+// further setup of the processor. Host notices of non-parameter state are
+// counted from then on.
+struct FillProgramEditor
+{
+    explicit FillProgramEditor (int preset = 0, const std::function<void (GrimvaneProcessor&)>& beforeOpening = {})
+        : editor (open (processor, preset, beforeOpening))
+    {
+    }
+
+    static std::unique_ptr<GrimvaneEditor> open (GrimvaneProcessor& processor, int preset,
+                                                 const std::function<void (GrimvaneProcessor&)>& beforeOpening)
+    {
+        makeFillProgramCurrent (processor, preset);
+        processor.loadPreset (processor.currentProgram.load());
+        if (beforeOpening)
+            beforeOpening (processor);
+        return std::make_unique<GrimvaneEditor> (processor);
+    }
+
+    juce::ScopedJuceInitialiser_GUI gui;
+    GrimvaneProcessor processor;
+    std::unique_ptr<GrimvaneEditor> editor;
+    EditorProbe probe { *editor };
+    HostChangeCounter notices { processor };
 };
