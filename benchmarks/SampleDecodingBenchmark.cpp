@@ -26,8 +26,8 @@ BENCHMARK (detectPitchOfATone)->Args ({ 48000, 1 })->Args ({ 48000, 0 })->Args (
 // roar family (read, name parsing and detection), the cache emptied each time.
 void decodeThirtySecondWav (benchmark::State& state)
 {
-    fixtures::TempFolder temp;
-    const auto file = fixtures::writeFile (temp.folder, "roar.wav",
+    TempFolder temp;
+    const auto file = fixtures::writeFile (temp.root, "roar.wav",
                                            fixtures::wavBytes ({ 2, 48000.0, 24, false }, fixtures::sineFrames (2, 30 * 48000, 110.0, 48000.0)));
     GrimvaneProcessor processor;
     for (auto _ : state)

@@ -16,6 +16,9 @@ void forEachPerformanceChunk (int numSamples, ChunkFunction&& processChunk)
         processChunk (start, std::min (performanceChunkLength, numSamples - start));
 }
 
+// The S-curve both paths shape their intensity with.
+inline float smoothstep (float t) noexcept { return t * t * (3.0f - 2.0f * t); }
+
 // The block's timing as seen from a chunk that starts `start` samples in.
 inline HostFrame chunkFrameAt (const HostFrame& frame, int start)
 {

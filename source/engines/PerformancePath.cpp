@@ -8,8 +8,6 @@ constexpr int maxChunkChannels = 2;
 // Intensities and module amounts at or below this do nothing.
 constexpr float negligible = 1.0e-4f;
 
-float smoothstep (float t) { return t * t * (3.0f - 2.0f * t); }
-
 // Non-finite or absurd input would pass the activity crossfade unchanged and
 // settle in the filters', delays' and reverb's state, so it is bounded where
 // it enters.

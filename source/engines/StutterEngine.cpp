@@ -1,4 +1,5 @@
 #include "core/PluginProcessor.h"
+#include "engines/PerformanceChunks.h"
 #include "engines/StutterPatterns.h"
 
 #include <cmath>
@@ -9,8 +10,6 @@ namespace
 constexpr float negligible = 1.0e-4f;
 constexpr int shortestWindow = 64;
 constexpr int shortestSlice = 32;
-
-float smoothstep (float t) { return t * t * (3.0f - 2.0f * t); }
 
 // Sample counts from tempo and rate: any finite tempo is valid, so a length
 // can be far beyond an int before it is clamped.

@@ -3,6 +3,8 @@
 // Small WAV and AIFF files written byte by byte, so a test can give any header
 // value, including ones that lie about the data that follows.
 
+#include "support/TempFolder.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
@@ -10,7 +12,6 @@
 #include <optional>
 #include <vector>
 
-#include <unistd.h>
 
 namespace fixtures
 {
@@ -162,18 +163,6 @@ inline juce::MemoryBlock flacBytes (int channels, double sampleRate, const Frame
     }
     return block;
 }
-
-// A fresh folder under the temporary directory, deleted with its contents.
-struct TempFolder
-{
-    TempFolder() { folder.createDirectory(); }
-    ~TempFolder() { folder.deleteRecursively(); }
-    // The process id and a random part: test processes run side by side, and
-    // two of them must never share (and delete) one folder.
-    const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                  .getChildFile ("korvath-test-" + juce::String ((int) ::getpid()) + "-"
-                                                 + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
-};
 
 inline juce::File writeFile (const juce::File& folder, const juce::String& name, const juce::MemoryBlock& bytes)
 {

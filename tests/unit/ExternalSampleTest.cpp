@@ -19,7 +19,7 @@ const juce::String memoryLimit { "Sample memory limit reached (256 MB). Reload t
 class ExternalSamples : public testing::Test
 {
 protected:
-    juce::File write (const juce::String& name, const juce::MemoryBlock& bytes) { return fixtures::writeFile (temp.folder, name, bytes); }
+    juce::File write (const juce::String& name, const juce::MemoryBlock& bytes) { return fixtures::writeFile (temp.root, name, bytes); }
 
     juce::File stereoWav (const juce::String& name, int frames = 4800)
     {
@@ -34,7 +34,7 @@ protected:
         return asset;
     }
 
-    fixtures::TempFolder temp;
+    TempFolder temp;
     GrimvaneProcessor processor;
     juce::String lastError;
 };
@@ -101,7 +101,7 @@ TEST_F (ExternalSamples, BadFilesGetTheirMessageAndLeaveTheCacheAlone)
     for (const auto& bad : badFiles)
     {
         SCOPED_TRACE (bad.what);
-        const auto file = bad.make (temp.folder);
+        const auto file = bad.make (temp.root);
         for (const auto kind : { Kind::kick, Kind::roar, Kind::buildFill })
         {
             const SampleAsset* asset = &processor.factoryBank[0];
@@ -167,7 +167,7 @@ TEST_F (ExternalSamples, DecodesAtMostTwoChannelsAndThirtySecondsAtTheFileRate)
     for (const auto& good : goodFiles)
     {
         SCOPED_TRACE (good.what);
-        const auto file = good.make (temp.folder);
+        const auto file = good.make (temp.root);
         const auto* asset = load (Kind::fx, file);
         ASSERT_NE (asset, nullptr) << lastError;
         EXPECT_EQ (asset->audio.getNumChannels(), good.channels);
@@ -272,11 +272,11 @@ TEST_F (ExternalSamples, OneEntryPerFamilyDecodedOnce)
 
 TEST_F (ExternalSamples, LinksAndDotDotPathsShareOneEntry)
 {
-    temp.folder.getChildFile ("a").createDirectory();
-    const auto real = fixtures::writeFile (temp.folder.getChildFile ("a"), "x.wav", wavWith ({}));
-    const auto link = temp.folder.getChildFile ("link.wav");
+    temp.root.getChildFile ("a").createDirectory();
+    const auto real = fixtures::writeFile (temp.root.getChildFile ("a"), "x.wav", wavWith ({}));
+    const auto link = temp.root.getChildFile ("link.wav");
     ASSERT_TRUE (real.createSymbolicLink (link, true));
-    const auto dotted = juce::File::createFileWithoutCheckingPath (temp.folder.getFullPathName() + "/a/../a/x.wav");
+    const auto dotted = juce::File::createFileWithoutCheckingPath (temp.root.getFullPathName() + "/a/../a/x.wav");
 
     const auto* asset = load (Kind::roar, real);
     EXPECT_EQ (load (Kind::roar, link), asset);

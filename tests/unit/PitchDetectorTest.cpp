@@ -59,13 +59,13 @@ class DetectedRoots : public testing::Test
 protected:
     const SampleAsset* load (BuildSourceKind kind, const juce::String& name, double hz, double rate = 48000.0, int frames = 24000)
     {
-        const auto file = fixtures::writeFile (temp.folder, name, fixtures::wavBytes ({ 1, rate, 16, false }, fixtures::sineFrames (1, frames, hz, rate)));
+        const auto file = fixtures::writeFile (temp.root, name, fixtures::wavBytes ({ 1, rate, 16, false }, fixtures::sineFrames (1, frames, hz, rate)));
         const SampleAsset* asset = nullptr;
         EXPECT_EQ (processor.getOrDecodeExternalSample (kind, file, asset), "");
         return asset;
     }
 
-    fixtures::TempFolder temp;
+    TempFolder temp;
     GrimvaneProcessor processor;
 };
 
