@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engines/PolynomialMath.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -17,11 +19,12 @@ inline float jetDelaySamples (float depth, double lfo, double sampleRate) noexce
 // Channel 0 follows the LFO, every other channel runs 2.03 rad ahead of it.
 inline double jetLfo (double phase, int channel) noexcept
 {
-    return 0.5 + 0.5 * std::sin (channel == 0 ? phase : phase + 2.03);
+    return 0.5 + 0.5 * polynomial::sine (channel == 0 ? phase : phase + 2.03);
 }
 
-// The line is heard only once it holds as many fresh samples as it reaches back.
+// The line is heard only once it holds as many fresh samples as it reaches back;
+// past the longest delay it always does, and the rounding up is skipped.
 inline bool jetLineReady (int64_t samplesSinceReset, float delay) noexcept
 {
-    return samplesSinceReset >= (int64_t) std::ceil (delay) + 2;
+    return samplesSinceReset >= (int64_t) jetLongestDelay + 2 || samplesSinceReset >= (int64_t) std::ceil (delay) + 2;
 }
