@@ -1,10 +1,12 @@
 #include "core/PluginProcessor.h"
 #include "engines/EchoTiming.h"
 #include "engines/InputFollower.h"
+#include "engines/PolynomialMath.h"
 #include "engines/RingIndex.h"
 #include "engines/SpacePreDelay.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -32,11 +34,21 @@ void GrimvaneProcessor::processFxEcho (const FxPreset& preset, float amount, con
     float* left = engine.sendBus.getWritePointer (0);
     float* right = engine.sendBus.getWritePointer (1);
 
+    // The times move with the LFO in the wobbling modes and otherwise only with
+    // the ramped amount (tape mode), so they are recomputed only then.
+    const bool wobbles = mode == EchoMode::damped || mode == EchoMode::modulated;
+    EchoTimes times;
+    float timesAmount = std::numeric_limits<float>::quiet_NaN();
+
     for (int i = 0; i < numSamples; ++i)
     {
         const float ramped = engine.echoAmountRamp.getNextValue();
-        const auto times = echoDelayTimes (mode, preset.delayBeatsLeft, preset.delayBeatsRight, chunkFrame.samplesPerBeat,
-                                           preset.delayModDepthMs, engine.echoLfoPhase, ramped, currentSampleRate);
+        if (wobbles || ! (ramped == timesAmount))
+        {
+            times = echoDelayTimes (mode, preset.delayBeatsLeft, preset.delayBeatsRight, chunkFrame.samplesPerBeat,
+                                    preset.delayModDepthMs, engine.echoLfoPhase, ramped, currentSampleRate);
+            timesAmount = ramped;
+        }
         float yL = engine.echoDelay.popSample (0, times.left);
         float yR = engine.echoDelay.popSample (1, times.right);
         if (! echoLineReady (engine.echoSamplesSinceReset, times.left))
@@ -54,8 +66,8 @@ void GrimvaneProcessor::processFxEcho (const FxPreset& preset, float amount, con
                 state[0] = damping * state[0] + (1.0f - damping) * yL;
                 state[1] = damping * state[1] + (1.0f - damping) * yR;
                 step = { xL + level * state[0], xR + level * state[1],
-                         std::tanh (drive * (xL + feedback * state[0])) / drive,
-                         std::tanh (drive * (xR + feedback * state[1])) / drive };
+                         polynomial::hyperbolicTangent (drive * (xL + feedback * state[0])) / drive,
+                         polynomial::hyperbolicTangent (drive * (xR + feedback * state[1])) / drive };
                 break;
             }
             case EchoMode::pingPong:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engines/PolynomialMath.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -40,8 +42,8 @@ inline EchoTimes echoDelayTimes (EchoMode mode, float beatsLeft, float beatsRigh
     if (mode == EchoMode::damped || mode == EchoMode::modulated)
     {
         const double depth = modDepthMs * 0.001 * sampleRate;
-        left += depth * std::sin (lfoPhase);
-        right += depth * std::sin (lfoPhase + 0.5 * M_PI);
+        left += depth * polynomial::sine (lfoPhase);
+        right += depth * polynomial::sine (lfoPhase + 0.5 * M_PI);
     }
 
     if (mode == EchoMode::tape)
@@ -61,5 +63,6 @@ inline EchoTimes echoDelayTimes (EchoMode mode, float beatsLeft, float beatsRigh
 // invalidation is never played.
 inline bool echoLineReady (int64_t samplesSinceReset, float delay) noexcept
 {
-    return samplesSinceReset >= (int64_t) std::ceil (delay) + 4;
+    // Past the longest delay the line is always ready, and the rounding up is skipped.
+    return samplesSinceReset >= (int64_t) echoLongestDelay + 5 || samplesSinceReset >= (int64_t) std::ceil (delay) + 4;
 }
