@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engines/PolynomialMath.h"
+
 #include <cmath>
 
 // The beat position PULSE pumps against. A playing host's position is followed
@@ -35,5 +37,5 @@ private:
 inline float pulseGain (double periods, float depth) noexcept
 {
     const double f = periods - std::floor (periods);
-    return (float) (1.0 - depth * std::exp (-6.5 * f));
+    return (float) (1.0 - depth * polynomial::exponential (-6.5 * f));
 }
