@@ -2,6 +2,7 @@
 
 #include "engines/PolynomialMath.h"
 
+#include <array>
 #include <cmath>
 #include <span>
 
@@ -30,17 +31,24 @@ inline float nextShepardSample (double& position, std::span<double, shepardParti
     const double a = polynomial::exponential (-z0 * d);
     double w = polynomial::exponential (-0.5 * z0 * z0);
     double bPower = b;
-    float sum = 0.0f, weights = 0.0f;
 
+    // The phases first, then all six sines at once, so that they overlap.
+    std::array<double, shepardPartials> sines;
     for (int k = 0; k < shepardPartials; ++k)
     {
         double& phase = phases[(size_t) k];
         phase += lowestStep * (double) (1 << k);
         if (phase >= twoPi)
             phase -= twoPi;
+    }
+    for (int k = 0; k < shepardPartials; ++k)
+        sines[(size_t) k] = polynomial::sine (phases[(size_t) k]);
 
+    float sum = 0.0f, weights = 0.0f;
+    for (int k = 0; k < shepardPartials; ++k)
+    {
         const auto weight = (float) w;
-        sum += weight * (float) polynomial::sine (phase);
+        sum += weight * (float) sines[(size_t) k];
         weights += weight;
         w *= a * bPower;
         bPower *= b * b;
