@@ -1,5 +1,7 @@
 #include "core/PluginProcessor.h"
 
+#include <limits>
+
 namespace
 {
 constexpr uint8_t lowPass = 1, bandPass = 2, notch = 3;
@@ -48,15 +50,26 @@ void GrimvaneProcessor::processFxFilter (juce::AudioBuffer<float>& chunk, const 
     engine.cutFilter.setType (filterTypeFor (preset.filterType));
     engine.cutFilter2.setType (filterTypeFor (preset.filter2Type));
 
+    // The second filter is tuned only when it is heard; tune() brings it to the
+    // same coefficients whenever it is used again.
+    const bool secondFilter = preset.filter2Mode == serial || preset.filter2Mode == parallel;
     const int channels = chunk.getNumChannels();
+    // Cutoff and resonance follow the sweep position only: once the sweep has
+    // settled they are the same numbers, and the power is not taken again.
+    float tunedFor = std::numeric_limits<float>::quiet_NaN();
     for (int i = 0; i < chunk.getNumSamples(); ++i)
     {
         const float s = engine.cutSweepRamp.getNextValue();
         const float mix = engine.cutMixRamp.getNextValue();
-        const float cutoff = limitCutoff (f0 * std::pow (f1 / f0, s), ceiling);
-        const float q = juce::jlimit (0.71f, 2.2f, 0.71f + (preset.sweepEndQ - 0.71f) * s);
-        tune (engine.cutFilter, cutoff, q);
-        tune (engine.cutFilter2, limitCutoff (preset.filter2Ratio * cutoff, ceiling), std::max (0.82f * q, 0.71f));
+        if (! (s == tunedFor))
+        {
+            tunedFor = s;
+            const float cutoff = limitCutoff (f0 * std::pow (f1 / f0, s), ceiling);
+            const float q = juce::jlimit (0.71f, 2.2f, 0.71f + (preset.sweepEndQ - 0.71f) * s);
+            tune (engine.cutFilter, cutoff, q);
+            if (secondFilter)
+                tune (engine.cutFilter2, limitCutoff (preset.filter2Ratio * cutoff, ceiling), std::max (0.82f * q, 0.71f));
+        }
 
         for (int c = 0; c < channels; ++c)
         {
