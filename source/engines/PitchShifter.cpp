@@ -60,8 +60,10 @@ void GrimvaneProcessor::processPitch (juce::AudioBuffer<float>& buffer, float se
 
         if (filled >= minimumFill)
         {
-            const auto wA = (float) (0.5 - 0.5 * polynomial::cosine (juce::MathConstants<double>::twoPi * pA));
-            const auto wB = (float) (0.5 - 0.5 * polynomial::cosine (juce::MathConstants<double>::twoPi * pB));
+            // The taps are half a period apart: cos 2pi pB = -cos 2pi pA, one cosine for both.
+            const double crossfade = polynomial::cosine (juce::MathConstants<double>::twoPi * pA);
+            const auto wA = (float) (0.5 - 0.5 * crossfade);
+            const auto wB = (float) (0.5 + 0.5 * crossfade);
             const double dA = (up ? 1.0 - pA : pA) * window + minimumDelay;
             const double dB = (up ? 1.0 - pB : pB) * window + minimumDelay;
             double positionA = writeIndex - dA;
