@@ -2,6 +2,7 @@
 #include "engines/EchoTiming.h"
 #include "engines/InputFollower.h"
 #include "engines/PolynomialMath.h"
+#include "engines/RotatingPhasor.h"
 #include "engines/RingIndex.h"
 #include "engines/SpacePreDelay.h"
 
@@ -36,9 +37,10 @@ void GrimvaneProcessor::processFxEcho (const FxPreset& preset, float amount, con
 
     // The times move with the LFO in the wobbling modes and otherwise only with
     // the ramped amount (tape mode), so they are recomputed only then.
-    const bool wobbles = mode == EchoMode::damped || mode == EchoMode::modulated;
+    const bool wobbles = echoWobbles (mode);
     EchoTimes times;
     float timesAmount = std::numeric_limits<float>::quiet_NaN();
+    RotatingPhasor lfo (engine.echoLfoPhase, lfoStep);
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -46,7 +48,7 @@ void GrimvaneProcessor::processFxEcho (const FxPreset& preset, float amount, con
         if (wobbles || ! (ramped == timesAmount))
         {
             times = echoDelayTimes (mode, preset.delayBeatsLeft, preset.delayBeatsRight, chunkFrame.samplesPerBeat,
-                                    preset.delayModDepthMs, engine.echoLfoPhase, ramped, currentSampleRate);
+                                    preset.delayModDepthMs, lfo.sine, lfo.cosine, ramped, currentSampleRate);
             timesAmount = ramped;
         }
         float yL = engine.echoDelay.popSample (0, times.left);
@@ -86,6 +88,7 @@ void GrimvaneProcessor::processFxEcho (const FxPreset& preset, float amount, con
         left[i] = step.wetLeft;
         right[i] = step.wetRight;
 
+        lfo.advance();
         engine.echoLfoPhase += lfoStep;
         if (engine.echoLfoPhase >= twoPi)
             engine.echoLfoPhase -= twoPi;

@@ -30,20 +30,24 @@ struct EchoTimes
 // interpolator's neighbours stay in the buffer.
 constexpr double echoLongestDelay = 383900.0;
 
+inline bool echoWobbles (EchoMode mode) noexcept { return mode == EchoMode::damped || mode == EchoMode::modulated; }
+
 // Both lines' delays in samples for one sample. Beat times follow the tempo and
-// wobble with the LFO in the damped and modulated modes; tape mode ignores the
-// beats and shrinks from 250 ms to 3 ms as the ramped amount rises to 1.
+// wobble with the LFO in the damped and modulated modes, the left one with the
+// LFO's sine and the right one a quarter turn ahead, with its cosine; tape mode
+// ignores the beats and shrinks from 250 ms to 3 ms as the ramped amount rises to 1.
 inline EchoTimes echoDelayTimes (EchoMode mode, float beatsLeft, float beatsRight, double samplesPerBeat,
-                                 float modDepthMs, double lfoPhase, float rampedAmount, double sampleRate) noexcept
+                                 float modDepthMs, double lfoSine, double lfoCosine, float rampedAmount,
+                                 double sampleRate) noexcept
 {
     double left = beatsLeft * samplesPerBeat;
     double right = beatsRight * samplesPerBeat;
 
-    if (mode == EchoMode::damped || mode == EchoMode::modulated)
+    if (echoWobbles (mode))
     {
         const double depth = modDepthMs * 0.001 * sampleRate;
-        left += depth * polynomial::sine (lfoPhase);
-        right += depth * polynomial::sine (lfoPhase + 0.5 * M_PI);
+        left += depth * lfoSine;
+        right += depth * lfoCosine;
     }
 
     if (mode == EchoMode::tape)
@@ -56,6 +60,14 @@ inline EchoTimes echoDelayTimes (EchoMode mode, float beatsLeft, float beatsRigh
     // NaN-safe: anything not above one sample becomes one sample.
     const auto limit = [] (double d) { return (float) (d > 1.0 ? std::min (d, echoLongestDelay) : 1.0); };
     return { limit (left), limit (right) };
+}
+
+// The same at an LFO phase.
+inline EchoTimes echoDelayTimes (EchoMode mode, float beatsLeft, float beatsRight, double samplesPerBeat,
+                                 float modDepthMs, double lfoPhase, float rampedAmount, double sampleRate) noexcept
+{
+    return echoDelayTimes (mode, beatsLeft, beatsRight, samplesPerBeat, modDepthMs, polynomial::sine (lfoPhase),
+                           polynomial::cosine (lfoPhase), rampedAmount, sampleRate);
 }
 
 // A line is heard only once it holds as many fresh samples as its delay reaches
