@@ -1,5 +1,5 @@
 #include "core/PluginProcessor.h"
-#include "engines/PolynomialMath.h"
+#include "engines/RotatingPhasor.h"
 
 #include <cmath>
 
@@ -49,6 +49,7 @@ void GrimvaneProcessor::processPitch (juce::AudioBuffer<float>& buffer, float se
     int writeIndex = state.writeIndex;
     int filled = state.filled;
     double phase = state.phase;
+    RotatingPhasor crossfade (juce::MathConstants<double>::twoPi * phase, juce::MathConstants<double>::twoPi * increment);
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -61,9 +62,8 @@ void GrimvaneProcessor::processPitch (juce::AudioBuffer<float>& buffer, float se
         if (filled >= minimumFill)
         {
             // The taps are half a period apart: cos 2pi pB = -cos 2pi pA, one cosine for both.
-            const double crossfade = polynomial::cosine (juce::MathConstants<double>::twoPi * pA);
-            const auto wA = (float) (0.5 - 0.5 * crossfade);
-            const auto wB = (float) (0.5 + 0.5 * crossfade);
+            const auto wA = (float) (0.5 - 0.5 * crossfade.cosine);
+            const auto wB = (float) (0.5 + 0.5 * crossfade.cosine);
             const double dA = (up ? 1.0 - pA : pA) * window + minimumDelay;
             const double dB = (up ? 1.0 - pB : pB) * window + minimumDelay;
             double positionA = writeIndex - dA;
@@ -85,6 +85,7 @@ void GrimvaneProcessor::processPitch (juce::AudioBuffer<float>& buffer, float se
         writeIndex = writeIndex + 1 < length ? writeIndex + 1 : 0;
         filled = std::min (filled + 1, length);
         phase = fractionalPart (phase + increment);
+        crossfade.advance();
     }
 
     state.writeIndex = writeIndex;
