@@ -20,7 +20,7 @@ inline float nextShepardSample (double& position, std::span<double, shepardParti
     constexpr double twoPi = 2.0 * M_PI;
     // Partial k's step is the lowest one's times 2^k: scaling by a power of two
     // commutes with the rounding, so this is the same double as dividing each.
-    const double lowestStep = twoPi * (42.0 * std::exp2 (position)) / sampleRate;
+    const double lowestStep = twoPi * (42.0 * polynomial::exponential (position * 0.69314718055994530942)) / sampleRate;
 
     // The bell weights w_k = exp (-z_k^2 / 2), z_k = z_0 + k d, from two
     // exponentials: w_k+1 = w_k a b^(2k+1), a = exp (-z_0 d), b = exp (-d^2 / 2).
