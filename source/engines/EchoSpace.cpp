@@ -109,12 +109,16 @@ void GrimvaneProcessor::processFxSpace (const FxPreset& preset, float amount, in
         float* ring = engine.spaceDelayRing.getWritePointer (c);
         float* toReverb = engine.reverbBuffer.getWritePointer (c);
         int write = engine.spaceDelayWrite;
+        // The read position follows the write one, so it wraps the same way
+        // instead of taking a modulo every sample.
+        int read = ringIndex (write - preDelay, ringLength);
         for (int i = 0; i < numSamples; ++i)
         {
-            const float delayed = ring[ringIndex (write - preDelay, ringLength)];
+            const float delayed = ring[read];
             ring[write] = send[i];
             toReverb[i] = sendsDirect ? 0.7f * send[i] + 0.42f * delayed : delayed;
             write = write + 1 < ringLength ? write + 1 : 0;
+            read = read + 1 < ringLength ? read + 1 : 0;
         }
     }
     engine.spaceDelayWrite = ringIndex (engine.spaceDelayWrite + numSamples, ringLength);
