@@ -61,24 +61,33 @@ void reverb (benchmark::State& state)
     reportRealTimeFactor (state, blockSize, sampleRate);
 }
 
-void limiter (benchmark::State& state)
+// Times a juce::dsp processor on stereo noise blocks; `setUp` sets it once prepared.
+template <typename Processor, typename SetUp>
+void timeDspProcessor (benchmark::State& state, SetUp&& setUp)
 {
     juce::ScopedNoDenormals noDenormals;
     const auto blockSize = (int) state.range (0);
     const auto sampleRate = (double) state.range (1);
-    juce::dsp::Limiter<float> limiter;
-    limiter.prepare ({ sampleRate, (juce::uint32) blockSize, 2 });
-    limiter.setThreshold (-0.3f);
-    limiter.setRelease (60.0f);
+    Processor processor;
+    processor.prepare ({ sampleRate, (juce::uint32) blockSize, 2 });
+    setUp (processor);
     auto buffer = noiseBlock (blockSize);
 
     for (auto _ : state)
     {
         juce::dsp::AudioBlock<float> block (buffer);
-        limiter.process (juce::dsp::ProcessContextReplacing<float> (block));
+        processor.process (juce::dsp::ProcessContextReplacing<float> (block));
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
     reportRealTimeFactor (state, blockSize, sampleRate);
+}
+
+void limiter (benchmark::State& state)
+{
+    timeDspProcessor<juce::dsp::Limiter<float>> (state, [] (auto& limiter) {
+        limiter.setThreshold (-0.3f);
+        limiter.setRelease (60.0f);
+    });
 }
 
 // The textbook delay-line pitch shifter: two taps on a sawtooth delay half a
@@ -119,25 +128,13 @@ void pitchShifterFromDelayLine (benchmark::State& state)
 // A flanger the stock way: the chorus with a short centre delay and feedback.
 void chorusAsFlanger (benchmark::State& state)
 {
-    juce::ScopedNoDenormals noDenormals;
-    const auto blockSize = (int) state.range (0);
-    const auto sampleRate = (double) state.range (1);
-    juce::dsp::Chorus<float> chorus;
-    chorus.prepare ({ sampleRate, (juce::uint32) blockSize, 2 });
-    chorus.setRate (0.25f);
-    chorus.setDepth (0.8f);
-    chorus.setCentreDelay (2.5f);
-    chorus.setFeedback (0.7f);
-    chorus.setMix (0.5f);
-    auto buffer = noiseBlock (blockSize);
-
-    for (auto _ : state)
-    {
-        juce::dsp::AudioBlock<float> block (buffer);
-        chorus.process (juce::dsp::ProcessContextReplacing<float> (block));
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-    }
-    reportRealTimeFactor (state, blockSize, sampleRate);
+    timeDspProcessor<juce::dsp::Chorus<float>> (state, [] (auto& chorus) {
+        chorus.setRate (0.25f);
+        chorus.setDepth (0.8f);
+        chorus.setCentreDelay (2.5f);
+        chorus.setFeedback (0.7f);
+        chorus.setMix (0.5f);
+    });
 }
 
 void copyBlock (benchmark::State& state)
