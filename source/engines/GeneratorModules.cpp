@@ -2,6 +2,7 @@
 #include "engines/AirBand.h"
 #include "engines/JetSweep.h"
 #include "engines/PulseClock.h"
+#include "engines/RotatingPhasor.h"
 #include "engines/ShepardGlide.h"
 
 #include <cmath>
@@ -64,12 +65,13 @@ void GrimvaneProcessor::processFxJet (juce::AudioBuffer<float>& chunk, const FxP
     const float mix = juce::jlimit (0.0f, 0.82f, amount * preset.flangerMix);
     const float feedback = juce::jlimit (0.0f, 0.86f, (0.6f + 0.3f * amount) * preset.flangerFeedback);
     const double lfoStep = twoPi * preset.flangerRateHz / currentSampleRate;
+    RotatingPhasor lfo (engine.jetLfoPhase, lfoStep);
 
     for (int i = 0; i < chunk.getNumSamples(); ++i)
     {
         for (int c = 0; c < chunk.getNumChannels(); ++c)
         {
-            const float delay = jetDelaySamples (preset.flangerDepth, jetLfo (engine.jetLfoPhase, c), currentSampleRate);
+            const float delay = jetDelaySamples (preset.flangerDepth, jetLfo (lfo.sine, lfo.cosine, c), currentSampleRate);
             const float y = engine.jetDelay.popSample (c, delay);
             float& sample = chunk.getWritePointer (c)[i];
             const float x = sample;
@@ -85,6 +87,7 @@ void GrimvaneProcessor::processFxJet (juce::AudioBuffer<float>& chunk, const FxP
         }
         ++engine.jetSamplesSinceReset;
         advancePhase (engine.jetLfoPhase, lfoStep);
+        lfo.advance();
     }
 }
 

@@ -22,6 +22,13 @@ inline double jetLfo (double phase, int channel) noexcept
     return 0.5 + 0.5 * polynomial::sine (channel == 0 ? phase : phase + 2.03);
 }
 
+// The same from the sine and cosine of the phase: sin (p + 2.03) by the angle sum.
+inline double jetLfo (double sine, double cosine, int channel) noexcept
+{
+    constexpr double cosOffset = -0.4432344156657089, sinOffset = 0.89640574115156; // of 2.03 rad
+    return 0.5 + 0.5 * (channel == 0 ? sine : sine * cosOffset + cosine * sinOffset);
+}
+
 // The line is heard only once it holds as many fresh samples as it reaches back;
 // past the longest delay it always does, and the rounding up is skipped.
 inline bool jetLineReady (int64_t samplesSinceReset, float delay) noexcept

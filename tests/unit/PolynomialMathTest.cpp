@@ -1,4 +1,6 @@
+#include "engines/JetSweep.h"
 #include "engines/PolynomialMath.h"
+#include "engines/RotatingPhasor.h"
 
 #include <gtest/gtest.h>
 
@@ -57,5 +59,30 @@ TEST (PolynomialMath, EndsAndNonFiniteInputStayBounded)
     EXPECT_TRUE (std::isfinite (polynomial::exponential (1000.0)));
     EXPECT_EQ (polynomial::sine (std::nan ("")), 0.0);
     EXPECT_EQ (polynomial::sine (INFINITY), 0.0);
+}
+} // namespace
+
+namespace
+{
+// Over a chunk's 16 rotations, at LFO and pitch-window rates and at the top of
+// the audio band, the phasor stays on the sine and cosine of the summed phase;
+// the flanger's offset channel from it matches the one from the phase. (The
+// summed phase itself rounds to a few 1e-15 by the end.)
+TEST (RotatingPhasor, StaysOnThePhaseOverAChunk)
+{
+    for (const double step : { 1.0e-5, 2.0e-3, 0.3, 2.9 })
+        for (const double start : { 0.0, 1.0, 4.0, 6.2 })
+        {
+            RotatingPhasor phasor (start, step);
+            double phase = start;
+            for (int i = 0; i < 16; ++i)
+            {
+                EXPECT_NEAR (phasor.sine, std::sin (phase), 5.0e-14) << step << " from " << start << " after " << i;
+                EXPECT_NEAR (phasor.cosine, std::cos (phase), 5.0e-14) << step << " from " << start << " after " << i;
+                EXPECT_NEAR (jetLfo (phasor.sine, phasor.cosine, 1), jetLfo (phase, 1), 5.0e-14) << step << " after " << i;
+                phasor.advance();
+                phase += step;
+            }
+        }
 }
 } // namespace
