@@ -18,23 +18,13 @@ juce::dsp::StateVariableTPTFilterType filterTypeFor (uint8_t type)
 }
 
 // A notch is the input minus its band.
-float filtered (juce::dsp::StateVariableTPTFilter<float>& filter, int channel, float x, uint8_t type)
+float filtered (SweepFilter& filter, int channel, float x, uint8_t type)
 {
     const float y = filter.processSample (channel, x);
     return type == notch ? x - y : y;
 }
 
 float limitCutoff (float hz, float ceiling) { return std::min (std::max (hz, 12.0f), ceiling); }
-
-// Each setter recomputes the coefficients (a tangent); once the sweep has
-// settled the values repeat, and setting them again would change nothing.
-void tune (juce::dsp::StateVariableTPTFilter<float>& filter, float cutoff, float resonance)
-{
-    if (filter.getResonance() != resonance)
-        filter.setResonance (resonance);
-    if (filter.getCutoffFrequency() != cutoff)
-        filter.setCutoffFrequency (cutoff);
-}
 } // namespace
 
 void GrimvaneProcessor::processFxFilter (juce::AudioBuffer<float>& chunk, const FxPreset& preset, float amount)
@@ -50,7 +40,7 @@ void GrimvaneProcessor::processFxFilter (juce::AudioBuffer<float>& chunk, const 
     engine.cutFilter.setType (filterTypeFor (preset.filterType));
     engine.cutFilter2.setType (filterTypeFor (preset.filter2Type));
 
-    // The second filter is tuned only when it is heard; tune() brings it to the
+    // The second filter is tuned only when it is heard; tuning brings it to the
     // same coefficients whenever it is used again.
     const bool secondFilter = preset.filter2Mode == serial || preset.filter2Mode == parallel;
     const int channels = chunk.getNumChannels();
@@ -66,9 +56,9 @@ void GrimvaneProcessor::processFxFilter (juce::AudioBuffer<float>& chunk, const 
             tunedFor = s;
             const float cutoff = limitCutoff (f0 * std::pow (f1 / f0, s), ceiling);
             const float q = juce::jlimit (0.71f, 2.2f, 0.71f + (preset.sweepEndQ - 0.71f) * s);
-            tune (engine.cutFilter, cutoff, q);
+            engine.cutFilter.tune (cutoff, q);
             if (secondFilter)
-                tune (engine.cutFilter2, limitCutoff (preset.filter2Ratio * cutoff, ceiling), std::max (0.82f * q, 0.71f));
+                engine.cutFilter2.tune (limitCutoff (preset.filter2Ratio * cutoff, ceiling), std::max (0.82f * q, 0.71f));
         }
 
         for (int c = 0; c < channels; ++c)

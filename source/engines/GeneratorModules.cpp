@@ -27,8 +27,7 @@ void GrimvaneProcessor::processFxAir (juce::AudioBuffer<float>& chunk, const FxP
     auto& engine = transitionFxEngine;
     auto& filter = engine.airFilter;
     filter.setType (juce::dsp::StateVariableTPTFilterType::bandpass);
-    filter.setCutoffFrequency (airCentreHz (preset.noiseStartHz, preset.noiseEndHz, amount, currentSampleRate));
-    filter.setResonance (std::min (amount, 1.0f) + 1.2f);
+    filter.tune (airCentreHz (preset.noiseStartHz, preset.noiseEndHz, amount, currentSampleRate), std::min (amount, 1.0f) + 1.2f);
 
     const float level = preset.noiseLevel * amount * 0.25f;
     const float* envelope = engine.inputEnvelope.getReadPointer (0);
