@@ -6,10 +6,10 @@
 #include <cstring>
 
 // The stock JUCE blocks the filter-transition path is built from, on the same
-// stereo 48 kHz blocks, so the processor's cost reads as a ratio against them.
+// stereo blocks, so the processor's cost reads as a ratio against them.
+// Arguments: block size, sample rate in Hz.
 namespace
 {
-constexpr double sampleRate = 48000.0;
 
 juce::AudioBuffer<float> noiseBlock (int blockSize)
 {
@@ -23,6 +23,7 @@ void stateVariableFilterWithCutoffPerSample (benchmark::State& state)
 {
     juce::ScopedNoDenormals noDenormals;
     const auto blockSize = (int) state.range (0);
+    const auto sampleRate = (double) state.range (1);
     juce::dsp::StateVariableTPTFilter<float> filter;
     filter.prepare ({ sampleRate, (juce::uint32) blockSize, 2 });
     filter.setType (juce::dsp::StateVariableTPTFilterType::highpass);
@@ -47,6 +48,7 @@ void reverb (benchmark::State& state)
 {
     juce::ScopedNoDenormals noDenormals;
     const auto blockSize = (int) state.range (0);
+    const auto sampleRate = (double) state.range (1);
     juce::Reverb reverb;
     reverb.setSampleRate (sampleRate);
     auto buffer = noiseBlock (blockSize);
@@ -59,29 +61,87 @@ void reverb (benchmark::State& state)
     reportRealTimeFactor (state, blockSize, sampleRate);
 }
 
-void limiter (benchmark::State& state)
+// Times a juce::dsp processor on stereo noise blocks; `setUp` sets it once prepared.
+template <typename Processor, typename SetUp>
+void timeDspProcessor (benchmark::State& state, SetUp&& setUp)
 {
     juce::ScopedNoDenormals noDenormals;
     const auto blockSize = (int) state.range (0);
-    juce::dsp::Limiter<float> limiter;
-    limiter.prepare ({ sampleRate, (juce::uint32) blockSize, 2 });
-    limiter.setThreshold (-0.3f);
-    limiter.setRelease (60.0f);
+    const auto sampleRate = (double) state.range (1);
+    Processor processor;
+    processor.prepare ({ sampleRate, (juce::uint32) blockSize, 2 });
+    setUp (processor);
     auto buffer = noiseBlock (blockSize);
 
     for (auto _ : state)
     {
         juce::dsp::AudioBlock<float> block (buffer);
-        limiter.process (juce::dsp::ProcessContextReplacing<float> (block));
+        processor.process (juce::dsp::ProcessContextReplacing<float> (block));
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
     reportRealTimeFactor (state, blockSize, sampleRate);
+}
+
+void limiter (benchmark::State& state)
+{
+    timeDspProcessor<juce::dsp::Limiter<float>> (state, [] (auto& limiter) {
+        limiter.setThreshold (-0.3f);
+        limiter.setRelease (60.0f);
+    });
+}
+
+// The textbook delay-line pitch shifter: two taps on a sawtooth delay half a
+// period apart, crossfaded by a raised cosine, a fifth down over a 55 ms window.
+void pitchShifterFromDelayLine (benchmark::State& state)
+{
+    juce::ScopedNoDenormals noDenormals;
+    const auto blockSize = (int) state.range (0);
+    const auto sampleRate = (double) state.range (1);
+    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> line (32768);
+    line.prepare ({ sampleRate, (juce::uint32) blockSize, 2 });
+    const double window = 0.055 * sampleRate;
+    const double increment = std::abs (std::pow (2.0, -7.0 / 12.0) - 1.0) / window;
+    double phase = 0.0;
+    auto buffer = noiseBlock (blockSize);
+
+    for (auto _ : state)
+    {
+        for (int i = 0; i < blockSize; ++i)
+        {
+            const double pB = phase + 0.5 < 1.0 ? phase + 0.5 : phase - 0.5;
+            const auto wA = (float) (0.5 - 0.5 * std::cos (juce::MathConstants<double>::twoPi * phase));
+            const auto dA = (float) (phase * window + 32.0), dB = (float) (pB * window + 32.0);
+            for (int c = 0; c < 2; ++c)
+            {
+                float& sample = buffer.getWritePointer (c)[i];
+                line.pushSample (c, sample);
+                const float a = line.popSample (c, dA, false);
+                sample = a * wA + line.popSample (c, dB, true) * (1.0f - wA);
+            }
+            phase = phase + increment < 1.0 ? phase + increment : phase + increment - 1.0;
+        }
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+    reportRealTimeFactor (state, blockSize, sampleRate);
+}
+
+// A flanger the stock way: the chorus with a short centre delay and feedback.
+void chorusAsFlanger (benchmark::State& state)
+{
+    timeDspProcessor<juce::dsp::Chorus<float>> (state, [] (auto& chorus) {
+        chorus.setRate (0.25f);
+        chorus.setDepth (0.8f);
+        chorus.setCentreDelay (2.5f);
+        chorus.setFeedback (0.7f);
+        chorus.setMix (0.5f);
+    });
 }
 
 void copyBlock (benchmark::State& state)
 {
     juce::ScopedNoDenormals noDenormals;
     const auto blockSize = (int) state.range (0);
+    const auto sampleRate = (double) state.range (1);
     const auto source = noiseBlock (blockSize);
     juce::AudioBuffer<float> destination (2, blockSize);
 
@@ -95,8 +155,15 @@ void copyBlock (benchmark::State& state)
     reportRealTimeFactor (state, blockSize, sampleRate);
 }
 
-BENCHMARK (stateVariableFilterWithCutoffPerSample)->ArgName ("block")->Arg (64)->Arg (512);
-BENCHMARK (reverb)->ArgName ("block")->Arg (64)->Arg (512);
-BENCHMARK (limiter)->ArgName ("block")->Arg (64)->Arg (512);
-BENCHMARK (copyBlock)->ArgName ("block")->Arg (64)->Arg (512);
+void stockBlockArguments (benchmark::internal::Benchmark* b)
+{
+    b->ArgNames ({ "block", "rate" })->ArgsProduct ({ { 64, 512 }, { 44100, 48000, 96000 } });
+}
+
+BENCHMARK (stateVariableFilterWithCutoffPerSample)->Apply (stockBlockArguments);
+BENCHMARK (reverb)->Apply (stockBlockArguments);
+BENCHMARK (limiter)->Apply (stockBlockArguments);
+BENCHMARK (pitchShifterFromDelayLine)->Apply (stockBlockArguments);
+BENCHMARK (chorusAsFlanger)->Apply (stockBlockArguments);
+BENCHMARK (copyBlock)->Apply (stockBlockArguments);
 } // namespace

@@ -1,5 +1,7 @@
 #include "core/PluginProcessor.h"
 
+#include <limits>
+
 namespace
 {
 constexpr uint8_t lowPass = 1, bandPass = 2, notch = 3;
@@ -16,23 +18,13 @@ juce::dsp::StateVariableTPTFilterType filterTypeFor (uint8_t type)
 }
 
 // A notch is the input minus its band.
-float filtered (juce::dsp::StateVariableTPTFilter<float>& filter, int channel, float x, uint8_t type)
+float filtered (SweepFilter& filter, int channel, float x, uint8_t type)
 {
     const float y = filter.processSample (channel, x);
     return type == notch ? x - y : y;
 }
 
 float limitCutoff (float hz, float ceiling) { return std::min (std::max (hz, 12.0f), ceiling); }
-
-// Each setter recomputes the coefficients (a tangent); once the sweep has
-// settled the values repeat, and setting them again would change nothing.
-void tune (juce::dsp::StateVariableTPTFilter<float>& filter, float cutoff, float resonance)
-{
-    if (filter.getResonance() != resonance)
-        filter.setResonance (resonance);
-    if (filter.getCutoffFrequency() != cutoff)
-        filter.setCutoffFrequency (cutoff);
-}
 } // namespace
 
 void GrimvaneProcessor::processFxFilter (juce::AudioBuffer<float>& chunk, const FxPreset& preset, float amount)
@@ -48,15 +40,26 @@ void GrimvaneProcessor::processFxFilter (juce::AudioBuffer<float>& chunk, const 
     engine.cutFilter.setType (filterTypeFor (preset.filterType));
     engine.cutFilter2.setType (filterTypeFor (preset.filter2Type));
 
+    // The second filter is tuned only when it is heard; tuning brings it to the
+    // same coefficients whenever it is used again.
+    const bool secondFilter = preset.filter2Mode == serial || preset.filter2Mode == parallel;
     const int channels = chunk.getNumChannels();
+    // Cutoff and resonance follow the sweep position only: once the sweep has
+    // settled they are the same numbers, and the power is not taken again.
+    float tunedFor = std::numeric_limits<float>::quiet_NaN();
     for (int i = 0; i < chunk.getNumSamples(); ++i)
     {
         const float s = engine.cutSweepRamp.getNextValue();
         const float mix = engine.cutMixRamp.getNextValue();
-        const float cutoff = limitCutoff (f0 * std::pow (f1 / f0, s), ceiling);
-        const float q = juce::jlimit (0.71f, 2.2f, 0.71f + (preset.sweepEndQ - 0.71f) * s);
-        tune (engine.cutFilter, cutoff, q);
-        tune (engine.cutFilter2, limitCutoff (preset.filter2Ratio * cutoff, ceiling), std::max (0.82f * q, 0.71f));
+        if (! (s == tunedFor))
+        {
+            tunedFor = s;
+            const float cutoff = limitCutoff (f0 * std::pow (f1 / f0, s), ceiling);
+            const float q = juce::jlimit (0.71f, 2.2f, 0.71f + (preset.sweepEndQ - 0.71f) * s);
+            engine.cutFilter.tune (cutoff, q);
+            if (secondFilter)
+                engine.cutFilter2.tune (limitCutoff (preset.filter2Ratio * cutoff, ceiling), std::max (0.82f * q, 0.71f));
+        }
 
         for (int c = 0; c < channels; ++c)
         {

@@ -1,10 +1,13 @@
 #include "core/PluginProcessor.h"
 #include "engines/EchoTiming.h"
 #include "engines/InputFollower.h"
+#include "engines/PolynomialMath.h"
+#include "engines/RotatingPhasor.h"
 #include "engines/RingIndex.h"
 #include "engines/SpacePreDelay.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -32,11 +35,22 @@ void GrimvaneProcessor::processFxEcho (const FxPreset& preset, float amount, con
     float* left = engine.sendBus.getWritePointer (0);
     float* right = engine.sendBus.getWritePointer (1);
 
+    // The times move with the LFO in the wobbling modes and otherwise only with
+    // the ramped amount (tape mode), so they are recomputed only then.
+    const bool wobbles = echoWobbles (mode);
+    EchoTimes times;
+    float timesAmount = std::numeric_limits<float>::quiet_NaN();
+    RotatingPhasor lfo (engine.echoLfoPhase, lfoStep);
+
     for (int i = 0; i < numSamples; ++i)
     {
         const float ramped = engine.echoAmountRamp.getNextValue();
-        const auto times = echoDelayTimes (mode, preset.delayBeatsLeft, preset.delayBeatsRight, chunkFrame.samplesPerBeat,
-                                           preset.delayModDepthMs, engine.echoLfoPhase, ramped, currentSampleRate);
+        if (wobbles || ! (ramped == timesAmount))
+        {
+            times = echoDelayTimes (mode, preset.delayBeatsLeft, preset.delayBeatsRight, chunkFrame.samplesPerBeat,
+                                    preset.delayModDepthMs, lfo.sine, lfo.cosine, ramped, currentSampleRate);
+            timesAmount = ramped;
+        }
         float yL = engine.echoDelay.popSample (0, times.left);
         float yR = engine.echoDelay.popSample (1, times.right);
         if (! echoLineReady (engine.echoSamplesSinceReset, times.left))
@@ -54,8 +68,8 @@ void GrimvaneProcessor::processFxEcho (const FxPreset& preset, float amount, con
                 state[0] = damping * state[0] + (1.0f - damping) * yL;
                 state[1] = damping * state[1] + (1.0f - damping) * yR;
                 step = { xL + level * state[0], xR + level * state[1],
-                         std::tanh (drive * (xL + feedback * state[0])) / drive,
-                         std::tanh (drive * (xR + feedback * state[1])) / drive };
+                         polynomial::hyperbolicTangent (drive * (xL + feedback * state[0])) / drive,
+                         polynomial::hyperbolicTangent (drive * (xR + feedback * state[1])) / drive };
                 break;
             }
             case EchoMode::pingPong:
@@ -74,6 +88,7 @@ void GrimvaneProcessor::processFxEcho (const FxPreset& preset, float amount, con
         left[i] = step.wetLeft;
         right[i] = step.wetRight;
 
+        lfo.advance();
         engine.echoLfoPhase += lfoStep;
         if (engine.echoLfoPhase >= twoPi)
             engine.echoLfoPhase -= twoPi;
@@ -106,12 +121,16 @@ void GrimvaneProcessor::processFxSpace (const FxPreset& preset, float amount, in
         float* ring = engine.spaceDelayRing.getWritePointer (c);
         float* toReverb = engine.reverbBuffer.getWritePointer (c);
         int write = engine.spaceDelayWrite;
+        // The read position follows the write one, so it wraps the same way
+        // instead of taking a modulo every sample.
+        int read = ringIndex (write - preDelay, ringLength);
         for (int i = 0; i < numSamples; ++i)
         {
-            const float delayed = ring[ringIndex (write - preDelay, ringLength)];
+            const float delayed = ring[read];
             ring[write] = send[i];
             toReverb[i] = sendsDirect ? 0.7f * send[i] + 0.42f * delayed : delayed;
             write = write + 1 < ringLength ? write + 1 : 0;
+            read = read + 1 < ringLength ? read + 1 : 0;
         }
     }
     engine.spaceDelayWrite = ringIndex (engine.spaceDelayWrite + numSamples, ringLength);

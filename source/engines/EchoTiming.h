@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engines/PolynomialMath.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -28,20 +30,24 @@ struct EchoTimes
 // interpolator's neighbours stay in the buffer.
 constexpr double echoLongestDelay = 383900.0;
 
+inline bool echoWobbles (EchoMode mode) noexcept { return mode == EchoMode::damped || mode == EchoMode::modulated; }
+
 // Both lines' delays in samples for one sample. Beat times follow the tempo and
-// wobble with the LFO in the damped and modulated modes; tape mode ignores the
-// beats and shrinks from 250 ms to 3 ms as the ramped amount rises to 1.
+// wobble with the LFO in the damped and modulated modes, the left one with the
+// LFO's sine and the right one a quarter turn ahead, with its cosine; tape mode
+// ignores the beats and shrinks from 250 ms to 3 ms as the ramped amount rises to 1.
 inline EchoTimes echoDelayTimes (EchoMode mode, float beatsLeft, float beatsRight, double samplesPerBeat,
-                                 float modDepthMs, double lfoPhase, float rampedAmount, double sampleRate) noexcept
+                                 float modDepthMs, double lfoSine, double lfoCosine, float rampedAmount,
+                                 double sampleRate) noexcept
 {
     double left = beatsLeft * samplesPerBeat;
     double right = beatsRight * samplesPerBeat;
 
-    if (mode == EchoMode::damped || mode == EchoMode::modulated)
+    if (echoWobbles (mode))
     {
         const double depth = modDepthMs * 0.001 * sampleRate;
-        left += depth * std::sin (lfoPhase);
-        right += depth * std::sin (lfoPhase + 0.5 * M_PI);
+        left += depth * lfoSine;
+        right += depth * lfoCosine;
     }
 
     if (mode == EchoMode::tape)
@@ -56,10 +62,19 @@ inline EchoTimes echoDelayTimes (EchoMode mode, float beatsLeft, float beatsRigh
     return { limit (left), limit (right) };
 }
 
+// The same at an LFO phase.
+inline EchoTimes echoDelayTimes (EchoMode mode, float beatsLeft, float beatsRight, double samplesPerBeat,
+                                 float modDepthMs, double lfoPhase, float rampedAmount, double sampleRate) noexcept
+{
+    return echoDelayTimes (mode, beatsLeft, beatsRight, samplesPerBeat, modDepthMs, polynomial::sine (lfoPhase),
+                           polynomial::cosine (lfoPhase), rampedAmount, sampleRate);
+}
+
 // A line is heard only once it holds as many fresh samples as its delay reaches
 // back (plus the interpolator's reach), so content from before the last
 // invalidation is never played.
 inline bool echoLineReady (int64_t samplesSinceReset, float delay) noexcept
 {
-    return samplesSinceReset >= (int64_t) std::ceil (delay) + 4;
+    // Past the longest delay the line is always ready, and the rounding up is skipped.
+    return samplesSinceReset >= (int64_t) echoLongestDelay + 5 || samplesSinceReset >= (int64_t) std::ceil (delay) + 4;
 }

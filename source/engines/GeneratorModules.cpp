@@ -2,6 +2,7 @@
 #include "engines/AirBand.h"
 #include "engines/JetSweep.h"
 #include "engines/PulseClock.h"
+#include "engines/RotatingPhasor.h"
 #include "engines/ShepardGlide.h"
 #include "engines/SwitchFade.h"
 
@@ -27,8 +28,7 @@ void GrimvaneProcessor::processFxAir (juce::AudioBuffer<float>& chunk, const FxP
     auto& engine = transitionFxEngine;
     auto& filter = engine.airFilter;
     filter.setType (juce::dsp::StateVariableTPTFilterType::bandpass);
-    filter.setCutoffFrequency (airCentreHz (preset.noiseStartHz, preset.noiseEndHz, amount, currentSampleRate));
-    filter.setResonance (std::min (amount, 1.0f) + 1.2f);
+    filter.tune (airCentreHz (preset.noiseStartHz, preset.noiseEndHz, amount, currentSampleRate), std::min (amount, 1.0f) + 1.2f);
 
     const float level = preset.noiseLevel * amount * 0.25f;
     const float* envelope = engine.inputEnvelope.getReadPointer (0);
@@ -66,29 +66,32 @@ void GrimvaneProcessor::processFxJet (juce::AudioBuffer<float>& chunk, const FxP
     const float feedback = juce::jlimit (0.0f, 0.86f, (0.6f + 0.3f * amount) * preset.flangerFeedback);
     const double lfoStep = twoPi * preset.flangerRateHz / currentSampleRate;
     const int fadeLength = SwitchFade::lengthFor (currentSampleRate);
+    RotatingPhasor lfo (engine.jetLfoPhase, lfoStep);
 
     for (int i = 0; i < chunk.getNumSamples(); ++i)
     {
         for (int c = 0; c < chunk.getNumChannels(); ++c)
         {
-            const float delay = jetDelaySamples (preset.flangerDepth, jetLfo (engine.jetLfoPhase, c), currentSampleRate);
+            const float delay = jetDelaySamples (preset.flangerDepth, jetLfo (lfo.sine, lfo.cosine, c), currentSampleRate);
             const float y = engine.jetDelay.popSample (c, delay);
             float& sample = chunk.getWritePointer (c)[i];
             const float x = sample;
             // Until the line holds fresh samples for the whole delay it passes
             // the input dry, so nothing from before the last invalidation is heard.
-            if (! jetLineReady (engine.jetSamplesSinceReset, delay))
+            const auto sinceReady = jetSamplesSinceReady (engine.jetSamplesSinceReset, delay);
+            if (sinceReady < 0)
             {
                 engine.jetDelay.pushSample (c, x);
                 continue;
             }
             engine.jetDelay.pushSample (c, x + feedback * y);
             // The wet path fades in once the line is ready.
-            const float fade = SwitchFade::weightAt (jetSamplesSinceReady (engine.jetSamplesSinceReset, delay), fadeLength);
+            const float fade = SwitchFade::weightAt (sinceReady, fadeLength);
             sample = x + (y - x) * mix * fade;
         }
         ++engine.jetSamplesSinceReset;
         advancePhase (engine.jetLfoPhase, lfoStep);
+        lfo.advance();
     }
 }
 

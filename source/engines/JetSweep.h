@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engines/PolynomialMath.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -17,7 +19,14 @@ inline float jetDelaySamples (float depth, double lfo, double sampleRate) noexce
 // Channel 0 follows the LFO, every other channel runs 2.03 rad ahead of it.
 inline double jetLfo (double phase, int channel) noexcept
 {
-    return 0.5 + 0.5 * std::sin (channel == 0 ? phase : phase + 2.03);
+    return 0.5 + 0.5 * polynomial::sine (channel == 0 ? phase : phase + 2.03);
+}
+
+// The same from the sine and cosine of the phase: sin (p + 2.03) by the angle sum.
+inline double jetLfo (double sine, double cosine, int channel) noexcept
+{
+    constexpr double cosOffset = -0.4432344156657089, sinOffset = 0.89640574115156; // of 2.03 rad
+    return 0.5 + 0.5 * (channel == 0 ? sine : sine * cosOffset + cosine * sinOffset);
 }
 
 // The line is heard only once it holds as many fresh samples as it reaches

@@ -28,11 +28,15 @@ void recordHistory (TransitionFxEngine& engine, const juce::AudioBuffer<float>& 
     {
         const float* in = buffer.getReadPointer (std::min (c, channels - 1));
         float* ring = history.getWritePointer (c);
-        int write = engine.historyWrite;
-        for (int i = 0; i < n; ++i)
+        // In runs that end at the ring's end, so that each run is a plain loop
+        // the compiler turns into vector copies.
+        for (int done = 0, write = engine.historyWrite; done < n; write = 0)
         {
-            ring[write] = boundedInput (in[i]);
-            write = write + 1 < length ? write + 1 : 0;
+            const int run = std::min (n - done, length - write);
+            float* out = ring + write;
+            for (int i = 0; i < run; ++i)
+                out[i] = boundedInput (in[done + i]);
+            done += run;
         }
     }
     engine.historyWrite = (int) ((engine.historyWrite + (int64_t) n) % length);

@@ -43,6 +43,16 @@ void GrimvaneProcessor::processPerformance (juce::AudioBuffer<float>& buffer, co
     const bool stutter = program.engine == EngineKind::stutter;
     const auto presetIndex = (size_t) program.presetIndex;
 
+    // At rest the filter-transition chunks would only record the loop history:
+    // the block is recorded in one go, and the intensity ramp moves as it would
+    // chunk by chunk.
+    if (! engaged && ! stutter && performanceActiveRamp.getCurrentValue() == 0.0f)
+    {
+        forEachPerformanceChunk (numSamples, [this] (int, int length) { performanceIntensityRamp.skip (length); });
+        captureFxLoopHistory (juce::AudioBuffer<float> (buffer.getArrayOfWritePointers(), channels, 0, numSamples));
+        return;
+    }
+
     forEachPerformanceChunk (numSamples, [&] (int start, int length)
     {
         juce::AudioBuffer<float> chunk (buffer.getArrayOfWritePointers(), channels, start, length);

@@ -1,4 +1,5 @@
 #include "core/PluginProcessor.h"
+#include "engines/RotatingPhasor.h"
 #include "engines/SwitchFade.h"
 
 #include <cmath>
@@ -7,12 +8,17 @@ namespace
 {
 constexpr int minimumDelay = 32;
 
-double fractionalPart (double x) { return x - std::floor (x); }
+// For the non-negative positions and phases here the whole part is the
+// truncation, one instruction where floor is a library call.
+double wholePart (double x) { return (double) (int64_t) x; }
+double fractionalPart (double x) { return x - wholePart (x); }
 
 float readInterpolated (const float* ring, int length, double position)
 {
-    const double whole = std::floor (position);
-    const int index = (int) whole % length;
+    // Callers keep the position inside [0, length), where the modulo of the
+    // whole part is a no-op; one compare keeps it safe at the end.
+    const double whole = wholePart (position);
+    const int index = (int) whole < length ? (int) whole : (int) whole - length;
     const int next = index + 1 < length ? index + 1 : 0;
     const auto fraction = (float) (position - whole);
     return ring[index] + (ring[next] - ring[index]) * fraction;
@@ -45,6 +51,7 @@ void GrimvaneProcessor::processPitch (juce::AudioBuffer<float>& buffer, float se
     int writeIndex = state.writeIndex;
     int filled = state.filled;
     double phase = state.phase;
+    RotatingPhasor crossfade (juce::MathConstants<double>::twoPi * phase, juce::MathConstants<double>::twoPi * increment);
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -56,8 +63,9 @@ void GrimvaneProcessor::processPitch (juce::AudioBuffer<float>& buffer, float se
 
         if (filled >= minimumFill)
         {
-            const auto wA = (float) (0.5 - 0.5 * std::cos (juce::MathConstants<double>::twoPi * pA));
-            const auto wB = (float) (0.5 - 0.5 * std::cos (juce::MathConstants<double>::twoPi * pB));
+            // The taps are half a period apart: cos 2pi pB = -cos 2pi pA, one cosine for both.
+            const auto wA = (float) (0.5 - 0.5 * crossfade.cosine);
+            const auto wB = (float) (0.5 + 0.5 * crossfade.cosine);
             const double dA = (up ? 1.0 - pA : pA) * window + minimumDelay;
             const double dB = (up ? 1.0 - pB : pB) * window + minimumDelay;
             double positionA = writeIndex - dA;
@@ -81,6 +89,7 @@ void GrimvaneProcessor::processPitch (juce::AudioBuffer<float>& buffer, float se
         writeIndex = writeIndex + 1 < length ? writeIndex + 1 : 0;
         filled = std::min (filled + 1, length);
         phase = fractionalPart (phase + increment);
+        crossfade.advance();
     }
 
     state.writeIndex = writeIndex;

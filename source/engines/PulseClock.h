@@ -1,6 +1,9 @@
 #pragma once
 
+#include "engines/PolynomialMath.h"
+
 #include <cmath>
+#include <cstdint>
 
 // The beat position PULSE pumps against. A playing host's position is followed
 // as it comes; a stopped host repeats the same position every block, so the
@@ -34,6 +37,11 @@ private:
 // `depth` at each period start and recovers exponentially.
 inline float pulseGain (double periods, float depth) noexcept
 {
-    const double f = periods - std::floor (periods);
-    return (float) (1.0 - depth * std::exp (-6.5 * f));
+    // floor without the library call: truncation, one down for negatives. From
+    // 2^52 on every double is whole; a position that is not a number reads as 0.
+    if (! (std::abs (periods) < 0x1p52))
+        periods = 0.0;
+    const auto truncated = (double) (int64_t) periods;
+    const double f = periods - (truncated > periods ? truncated - 1.0 : truncated);
+    return (float) (1.0 - depth * polynomial::exponential (-6.5 * f));
 }

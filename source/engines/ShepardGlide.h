@@ -1,5 +1,8 @@
 #pragma once
 
+#include "engines/PolynomialMath.h"
+
+#include <array>
 #include <cmath>
 #include <span>
 
@@ -15,20 +18,40 @@ inline float nextShepardSample (double& position, std::span<double, shepardParti
                                 double sampleRate) noexcept
 {
     constexpr double twoPi = 2.0 * M_PI;
-    const double lowest = 42.0 * std::exp2 (position);
-    float sum = 0.0f, weights = 0.0f;
+    // Partial k's step is the lowest one's times 2^k: scaling by a power of two
+    // commutes with the rounding, so this is the same double as dividing each.
+    const double lowestStep = twoPi * (42.0 * polynomial::exponential (position * 0.69314718055994530942)) / sampleRate;
 
+    // The bell weights w_k = exp (-z_k^2 / 2), z_k = z_0 + k d, from two
+    // exponentials: w_k+1 = w_k a b^(2k+1), a = exp (-z_0 d), b = exp (-d^2 / 2).
+    // A few units in the last place of a double apart from six exponentials.
+    constexpr double d = 1.0 / 1.28;
+    constexpr double b = 0.7369938133110109; // exp (-d^2 / 2)
+    const double z0 = (position - 2.8) / 1.28;
+    const double a = polynomial::exponential (-z0 * d);
+    double w = polynomial::exponential (-0.5 * z0 * z0);
+    double bPower = b;
+
+    // The phases first, then all six sines at once, so that they overlap.
+    std::array<double, shepardPartials> sines;
     for (int k = 0; k < shepardPartials; ++k)
     {
-        const double x = position + k;
-        phases[(size_t) k] += twoPi * lowest * (double) (1 << k) / sampleRate;
-        if (phases[(size_t) k] >= twoPi)
-            phases[(size_t) k] -= twoPi;
+        double& phase = phases[(size_t) k];
+        phase += lowestStep * (double) (1 << k);
+        if (phase >= twoPi)
+            phase -= twoPi;
+    }
+    for (int k = 0; k < shepardPartials; ++k)
+        sines[(size_t) k] = polynomial::sine (phases[(size_t) k]);
 
-        const double z = (x - 2.8) / 1.28;
-        const auto w = (float) std::exp (-0.5 * z * z);
-        sum += w * (float) std::sin (phases[(size_t) k]);
-        weights += w;
+    float sum = 0.0f, weights = 0.0f;
+    for (int k = 0; k < shepardPartials; ++k)
+    {
+        const auto weight = (float) w;
+        sum += weight * (float) sines[(size_t) k];
+        weights += weight;
+        w *= a * bPower;
+        bPower *= b * b;
     }
 
     position += positionStep;

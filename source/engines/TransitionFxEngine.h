@@ -4,6 +4,7 @@
 #include "engines/LinearRamp.h"
 #include "engines/PitchState.h"
 #include "engines/PulseClock.h"
+#include "engines/SweepFilter.h"
 #include "engines/SwitchFade.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -36,7 +37,7 @@ public:
     // contents stay, their counters keep the stale part silent.
     void invalidateRealtime();
 
-    juce::dsp::StateVariableTPTFilter<float> cutFilter, cutFilter2, airFilter;
+    SweepFilter cutFilter, cutFilter2, airFilter;
     juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Lagrange3rd> echoDelay { 384000 };
     juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> jetDelay { 16384 };
     juce::Reverb reverb;

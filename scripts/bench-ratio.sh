@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# Runs the all-modules program benchmarks and the stock JUCE blocks in one
+# process pinned to one core, and prints each program's cost as a ratio of the
+# stock blocks such a chain would use (state-variable filter, reverb, limiter,
+# delay-line pitch shifter, chorus as flanger) at the same block size and rate.
+# Builds nothing: the build folder is $KORVATH_BUILD (default build/).
+#   KORVATH_BENCH_CORE     core to pin to (default: the last one)
+#   KORVATH_BENCH_REPEATS  repetitions per benchmark, the median counts (default 3)
+#   KORVATH_BENCH_MIN_TIME seconds per repetition (default 0.1)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+binary=${KORVATH_BUILD:-build}/benchmarks/KorvathBenchmarks
+[ -x "$binary" ] || { echo "bench-ratio: $binary not built" >&2; exit 1; }
+core=${KORVATH_BENCH_CORE:-$(($(nproc) - 1))}
+filter='processBlockWithAllModules|processBlockOfProgram/program:[0-9]+/block:[0-9]+/intensity:0/allModules:0|stateVariableFilterWithCutoffPerSample|reverb|limiter|pitchShifterFromDelayLine|chorusAsFlanger|copyBlock'
+
+taskset -c "$core" "$binary" --benchmark_filter="$filter" --benchmark_format=csv \
+  --benchmark_repetitions="${KORVATH_BENCH_REPEATS:-3}" --benchmark_report_aggregates_only=true \
+  --benchmark_enable_random_interleaving=true --benchmark_min_time="${KORVATH_BENCH_MIN_TIME:-0.1}" 2>/dev/null |
+awk -F, '
+  # Median CPU time per benchmark (the one run when there is one), keyed by
+  # its name without the aggregate suffix.
+  $1 ~ /^"/ && $1 !~ /_(mean|stddev|cv)"$/ { name = $1; gsub (/"/, "", name); sub (/_median$/, "", name); cpu[name] = $4 }
+  function arg (name, key,    parts) { return match (name, key ":[0-9]+") ? substr (name, RSTART + length (key) + 1, RLENGTH - length (key) - 1) : "" }
+  END {
+    split ("44100 48000 96000", rates, " ")
+    split ("512 64", blocks, " ")
+    split ("stateVariableFilterWithCutoffPerSample reverb limiter pitchShifterFromDelayLine chorusAsFlanger", stock, " ")
+    for (r = 1; r <= 3; ++r)
+      for (b = 1; b <= 2; ++b)
+      {
+        sum = 0
+        for (s = 1; s <= 5; ++s)
+          sum += cpu[stock[s] "/block:" blocks[b] "/rate:" rates[r]]
+        stockSum[rates[r], blocks[b]] = sum
+      }
+
+    printf "stock sum (us per block):"
+    for (r = 1; r <= 3; ++r)
+      printf "  %.1f kHz: %.1f (512) %.1f (64)", rates[r] / 1000, stockSum[rates[r], 512] / 1000, stockSum[rates[r], 64] / 1000
+    printf "\n\nprogram × stock sum   "
+    for (r = 1; r <= 3; ++r)
+      printf "| %-19s", sprintf ("%.1f kHz 512/64/mov", rates[r] / 1000)
+    printf "\n"
+
+    worst = 0; worstTail = 0
+    for (p = 0; p < 12; ++p)
+    {
+      printf "program %2d            ", p
+      for (r = 1; r <= 3; ++r)
+      {
+        cell = ""
+        for (c = 1; c <= 3; ++c)
+        {
+          ratio = 0
+          for (b = 1; b <= 2; ++b)
+          {
+            if ((c == 1 && b == 2) || (c == 2 && b == 1))
+              continue
+            kind = c == 3 ? 1 : 0
+            base = "processBlockWithAllModules/program:" p "/block:" blocks[b] "/rate:" rates[r]
+            x = cpu[base "/case:" kind] / stockSum[rates[r], blocks[b]]
+            if (x > ratio) ratio = x
+            tail = cpu[base "/case:2"] / cpu[base "/case:0"]
+            if (tail > worstTail) { worstTail = tail; worstTailAt = p " at " blocks[b] " samples, " rates[r] " Hz" }
+          }
+          if (ratio > worst) { worst = ratio; worstAt = p }
+          cell = cell (c > 1 ? " " : "") sprintf ("%.2f", ratio)
+        }
+        printf "| %-19s", cell
+      }
+      printf "\n"
+    }
+
+    for (b = 1; b <= 2; ++b)
+    {
+      idle = 0
+      for (p = 0; p < 12; ++p)
+      {
+        x = cpu["processBlockOfProgram/program:" p "/block:" blocks[b] "/intensity:0/allModules:0"] / cpu["copyBlock/block:" blocks[b] "/rate:48000"]
+        if (x > idle) idle = x
+      }
+      printf "%sidle, worst program, %d samples at 48 kHz: %.1f × memcpy (%.2f us)\n", b == 1 ? "\n" : "", blocks[b], idle, idle * cpu["copyBlock/block:" blocks[b] "/rate:48000"] / 1000
+    }
+    printf "silent tail, worst: %.2f × the same program on signal (program %s)\n", worstTail, worstTailAt
+    printf "worst program: %d\n", worstAt
+    printf "worst ratio: %.2f\n", worst
+  }'

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
+// Sine, exponential and tanh for the per-sample loops, inline and without
+// calls into the maths library (whose sin, exp and tanhf cost 20-60 ns each
+// here, half of it a rounding-mode check). Each is accurate to a few units in
+// the last place of a double, so a float computed from it rounds like the one
+// computed from the library's result: delay times and gains derived from
+// these come out the same float, and a render stays the same.
+namespace polynomial
+{
+inline constexpr double pi = 3.14159265358979323846;
+inline constexpr double twoPi = 2.0 * pi;
+
+// sin x for |x| up to a few thousand radians: reduced to [-pi, pi] by whole
+// turns, folded onto [-pi/2, pi/2] (sin a = sin (pi - a)), then the odd Taylor
+// series to x^19 (truncation below 3e-16 there), evaluated by Estrin's scheme
+// so that several sines in a row overlap instead of waiting on one long
+// chain. Branch-free; anything not finite or huge reads as 0.
+inline double sine (double x) noexcept
+{
+    x = std::abs (x) < 1.0e9 ? x : 0.0;
+    const double turns = x * (1.0 / twoPi);
+    const auto whole = (double) (int) (turns + std::copysign (0.5, turns));
+    const double r = x - whole * twoPi;
+    const double a = std::abs (r);
+    const double folded = std::copysign (std::min (a, pi - a), r);
+
+    const double y = folded * folded, y2 = y * y, y4 = y2 * y2, y8 = y4 * y4;
+    const double q0 = 1.0 - y * (1.0 / 6.0);
+    const double q1 = 1.0 / 120.0 - y * (1.0 / 5040.0);
+    const double q2 = 1.0 / 362880.0 - y * (1.0 / 39916800.0);
+    const double q3 = 1.0 / 6227020800.0 - y * (1.0 / 1307674368000.0);
+    const double q4 = 1.0 / 355687428096000.0 - y * (1.0 / 121645100408832000.0);
+    return folded * ((q0 + q1 * y2) + (q2 + q3 * y2) * y4 + q4 * y8);
+}
+
+inline double cosine (double x) noexcept { return sine (x + 0.5 * pi); }
+
+// e^x for x in [-700, 700], clamped there (NaN to -700): x = n ln 2 + r with
+// |r| <= ln 2 / 2, e^r from its Taylor series to r^13 (truncation below
+// 1e-17) by Estrin's scheme, scaled by 2^n through the exponent bits.
+inline double exponential (double x) noexcept
+{
+    constexpr double log2e = 1.4426950408889634074;
+    constexpr double ln2High = 6.93147180369123816490e-01, ln2Low = 1.90821492927058770002e-10;
+    x = x > -700.0 ? x : -700.0;
+    x = x < 700.0 ? x : 700.0;
+
+    const double t = x * log2e;
+    const auto n = (int64_t) (t + std::copysign (0.5, t));
+    const double r = (x - (double) n * ln2High) - (double) n * ln2Low;
+
+    const double r2 = r * r, r4 = r2 * r2, r8 = r4 * r4;
+    const double q0 = 1.0 + r, q1 = 0.5 + r * (1.0 / 6.0);
+    const double q2 = 1.0 / 24.0 + r * (1.0 / 120.0), q3 = 1.0 / 720.0 + r * (1.0 / 5040.0);
+    const double q4 = 1.0 / 40320.0 + r * (1.0 / 362880.0), q5 = 1.0 / 3628800.0 + r * (1.0 / 39916800.0);
+    const double q6 = 1.0 / 479001600.0 + r * (1.0 / 6227020800.0);
+    const double p = (q0 + q1 * r2) + (q2 + q3 * r2) * r4 + ((q4 + q5 * r2) + q6 * r4) * r8;
+    return p * std::bit_cast<double> ((uint64_t) (n + 1023) << 52);
+}
+
+// tanh x = 1 - 2 / (e^2x + 1), in double so that the cancellation near 0
+// leaves an absolute error of about 1e-16; the exponential's clamp keeps the
+// ends at exactly +-1.
+inline float hyperbolicTangent (float x) noexcept
+{
+    return (float) (1.0 - 2.0 / (exponential (2.0 * (double) x) + 1.0));
+}
+} // namespace polynomial

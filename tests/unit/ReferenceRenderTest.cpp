@@ -1,0 +1,59 @@
+#include "support/ReferenceRenders.h"
+
+#include <gtest/gtest.h>
+
+#include <tuple>
+
+namespace
+{
+// -120 dBFS peak: far below anything audible, far above the rounding of a
+// reordered sum.
+constexpr float tolerance = 1.0e-6f;
+
+std::vector<float> readReference (const std::string& name)
+{
+    juce::MemoryBlock data;
+    juce::File (KORVATH_REFERENCE_DIR).getChildFile (name).loadFileAsData (data);
+    std::vector<float> samples (data.getSize() / sizeof (float));
+    data.copyTo (samples.data(), 0, samples.size() * sizeof (float));
+    return samples;
+}
+
+using ReferenceCase = std::tuple<int, int>; // program, render case
+
+struct ReferenceRender : ::testing::TestWithParam<ReferenceCase>
+{
+};
+
+TEST_P (ReferenceRender, MatchesTheStoredRender)
+{
+    const auto [program, caseIndex] = GetParam();
+    const auto& c = references::renderCases[(size_t) caseIndex];
+    const auto expected = readReference (references::fileName (program, c));
+    const auto actual = references::render (program, c);
+    ASSERT_EQ (expected.size(), actual.size()) << references::fileName (program, c) << " is missing or from another layout";
+
+    size_t worst = 0;
+    float worstDifference = 0.0f;
+    for (size_t i = 0; i < actual.size(); ++i)
+    {
+        const float difference = std::abs (actual[i] - expected[i]);
+        // A NaN on either side fails too.
+        if (! (difference <= worstDifference))
+        {
+            worstDifference = std::isnan (difference) ? INFINITY : difference;
+            worst = i;
+        }
+    }
+    EXPECT_LE (worstDifference, tolerance) << "at kept sample " << worst << " of " << actual.size() << ": expected "
+                                           << expected[worst] << ", got " << actual[worst];
+}
+
+INSTANTIATE_TEST_SUITE_P (EveryProgram, ReferenceRender,
+                          ::testing::Combine (::testing::Range (0, references::programCount),
+                                              ::testing::Range (0, (int) references::renderCases.size())),
+                          [] (const auto& info) {
+                              return "program" + std::to_string (std::get<0> (info.param)) + "_"
+                                     + references::renderCases[(size_t) std::get<1> (info.param)].name;
+                          });
+} // namespace
