@@ -35,8 +35,3 @@ inline int64_t jetSamplesSinceReady (int64_t samplesSinceReset, float delay) noe
 {
     return samplesSinceReset - ((int64_t) std::ceil (delay) + 2);
 }
-
-inline bool jetLineReady (int64_t samplesSinceReset, float delay) noexcept
-{
-    return jetSamplesSinceReady (samplesSinceReset, delay) >= 0;
-}

@@ -156,8 +156,8 @@ TEST (JetSweep, DelayRunsFrom055MsUpToDepthTimes8Ms)
     EXPECT_FLOAT_EQ (jetDelaySamples (1.0f, 1.0, 3.0e6), jetLongestDelay);
     EXPECT_NEAR (jetLfo (0.0, 0), 0.5, 1.0e-12);
     EXPECT_NEAR (jetLfo (0.0, 1), 0.5 + 0.5 * std::sin (2.03), 1.0e-12);
-    EXPECT_FALSE (jetLineReady (28, 26.4f));
-    EXPECT_TRUE (jetLineReady (29, 26.4f));
+    EXPECT_LT (jetSamplesSinceReady (28, 26.4f), 0) << "not ready";
+    EXPECT_GE (jetSamplesSinceReady (29, 26.4f), 0) << "ready";
 }
 
 TEST (PulseGain, DipsAtEachPeriodStartAndRecovers)
