@@ -1,12 +1,15 @@
 #include "core/PluginProcessor.h"
 #include "engines/AirBand.h"
 #include "engines/JetSweep.h"
+#include "engines/PerformanceChunks.h"
 #include "engines/PulseClock.h"
 #include "engines/RotatingPhasor.h"
 #include "engines/ShepardGlide.h"
 #include "engines/SwitchFade.h"
 
+#include <array>
 #include <cmath>
+#include <span>
 
 namespace
 {
@@ -50,13 +53,17 @@ void GrimvaneProcessor::processFxRise (juce::AudioBuffer<float>& chunk, const Fx
     const double step = preset.shepardSemitonesPerSecond / 12.0 / currentSampleRate;
     const float* envelope = engine.inputEnvelope.getReadPointer (0);
 
-    for (int i = 0; i < chunk.getNumSamples(); ++i)
-    {
-        const float v = nextShepardSample (engine.shepardPosition, engine.shepardPhases, step, currentSampleRate) * level
-                        * followGain (envelope, i);
+    std::array<float, performanceChunkLength> glide;
+    forEachPerformanceChunk (chunk.getNumSamples(), [&] (int start, int length) {
+        renderShepardGlide (engine.shepardPosition, engine.shepardPhases, step, currentSampleRate,
+                            std::span (glide.data(), (size_t) length));
         for (int c = 0; c < chunk.getNumChannels(); ++c)
-            chunk.getWritePointer (c)[i] += v;
-    }
+        {
+            float* out = chunk.getWritePointer (c, start);
+            for (int i = 0; i < length; ++i)
+                out[i] += glide[(size_t) i] * level * followGain (envelope, start + i);
+        }
+    });
 }
 
 void GrimvaneProcessor::processFxJet (juce::AudioBuffer<float>& chunk, const FxPreset& preset, float amount)

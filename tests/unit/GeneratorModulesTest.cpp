@@ -149,6 +149,80 @@ TEST (ShepardGlide, OutputIsANormalisedMixOfSines)
     EXPECT_GT (peak, 0.3f);
 }
 
+// The glide straight from its definition, with the maths library, one sample
+// at a time; weights and sines summed in single precision.
+struct DirectGlide
+{
+    float next()
+    {
+        float sum = 0.0f, weights = 0.0f;
+        for (size_t k = 0; k < phases.size(); ++k)
+        {
+            const double x = position + (double) k;
+            phases[k] += 2.0 * M_PI * 42.0 * std::exp2 (x) / rate;
+            if (phases[k] >= 2.0 * M_PI)
+                phases[k] -= 2.0 * M_PI;
+            const double z = (x - 2.8) / 1.28;
+            const auto w = (float) std::exp (-0.5 * z * z);
+            sum += w * (float) std::sin (phases[k]);
+            weights += w;
+        }
+        position += step;
+        if (position >= 1.0)
+        {
+            position -= 1.0;
+            for (size_t k = phases.size() - 1; k > 0; --k)
+                phases[k] = phases[k - 1];
+            phases[0] = 0.0;
+        }
+        return sum / std::max (weights, 0.001f);
+    }
+
+    double step, rate;
+    double position = 0.0;
+    std::array<double, shepardPartials> phases {};
+};
+
+TEST (ShepardGlide, RenderedRunsMatchTheDirectSumOfSines)
+{
+    // Twelve seconds of glide in uneven runs (1 to 40 samples, so runs start
+    // anywhere and cross wraps), at rates where the step's turn is taken
+    // whole and where it has to be halved, and at glide speeds up to 48
+    // semitones a second: within a float's resolution of the direct sum,
+    // with the phases kept exactly.
+    struct Case
+    {
+        double rate, semitonesPerSecond;
+    };
+    for (const auto c : { Case { 44100.0, 10.0 }, Case { 48000.0, 48.0 }, Case { 96000.0, 10.0 },
+                          Case { 22050.0, 24.0 }, Case { 1000.0, 10.0 }, Case { 200.0, 30.0 } })
+    {
+        const double step = c.semitonesPerSecond / 12.0 / c.rate;
+        DirectGlide direct { step, c.rate };
+        double position = 0.0;
+        std::array<double, shepardPartials> phases {};
+        juce::Random runs (17);
+        std::array<float, 40> out;
+        float worst = 0.0f;
+        int wraps = 0;
+        for (int done = 0; done < (int) (12.0 * c.rate);)
+        {
+            const auto length = (size_t) runs.nextInt ({ 1, 41 });
+            const double before = position;
+            renderShepardGlide (position, phases, step, c.rate, std::span (out.data(), length));
+            wraps += position < before ? 1 : 0;
+            for (size_t i = 0; i < length; ++i)
+                worst = std::max (worst, std::abs (out[i] - direct.next()));
+            done += (int) length;
+            ASSERT_NEAR (position, direct.position, 1.0e-9) << c.rate;
+            for (size_t k = 0; k < phases.size(); ++k)
+                ASSERT_NEAR (std::remainder (phases[k] - direct.phases[k], 2.0 * M_PI), 0.0, 1.0e-8) << c.rate << " partial " << k;
+        }
+        EXPECT_GE (wraps, (int) (c.semitonesPerSecond / 12.0 * 12.0) - 1) << c.rate;
+        EXPECT_LE (worst, 2.0e-7f) << c.rate << " Hz, " << c.semitonesPerSecond << " semitones/s";
+    }
+}
+
 TEST (JetSweep, DelayRunsFrom055MsUpToDepthTimes8Ms)
 {
     EXPECT_NEAR (jetDelaySamples (0.78f, 0.0, 48000.0), 26.4f, 1.0e-3f);
