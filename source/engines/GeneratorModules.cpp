@@ -111,10 +111,15 @@ void GrimvaneProcessor::processFxPulse (juce::AudioBuffer<float>& chunk, const F
     const double start = transitionFxEngine.pulseClock.chunkStart (chunkFrame.playing, chunkFrame.ppqPosition, n,
                                                                    chunkFrame.samplesPerBeat);
 
-    for (int i = 0; i < n; ++i)
-    {
-        const float gain = pulseGain ((start + i / chunkFrame.samplesPerBeat) / period, depth);
+    std::array<float, performanceChunkLength> gains;
+    forEachPerformanceChunk (n, [&] (int first, int length) {
+        renderPulseGains (start + first / chunkFrame.samplesPerBeat, chunkFrame.samplesPerBeat, period, depth,
+                          std::span (gains.data(), (size_t) length));
         for (int c = 0; c < chunk.getNumChannels(); ++c)
-            chunk.getWritePointer (c)[i] *= gain;
-    }
+        {
+            float* out = chunk.getWritePointer (c, first);
+            for (int i = 0; i < length; ++i)
+                out[i] *= gains[(size_t) i];
+        }
+    });
 }

@@ -2,8 +2,10 @@
 
 #include "engines/PolynomialMath.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <span>
 
 // The beat position PULSE pumps against. A playing host's position is followed
 // as it comes; a stopped host repeats the same position every block, so the
@@ -33,15 +35,72 @@ private:
     bool running = false;
 };
 
+// floor without the library call: truncation, one down for negatives. From
+// 2^52 on every double is whole; a position that is not a number reads as 0.
+inline double wholePeriods (double& periods) noexcept
+{
+    if (! (std::abs (periods) < 0x1p52))
+        periods = 0.0;
+    const auto truncated = (double) (int64_t) periods;
+    return truncated > periods ? truncated - 1.0 : truncated;
+}
+
 // The pump gain at `periods` (position over the pump period): it dips by
 // `depth` at each period start and recovers exponentially.
 inline float pulseGain (double periods, float depth) noexcept
 {
-    // floor without the library call: truncation, one down for negatives. From
-    // 2^52 on every double is whole; a position that is not a number reads as 0.
-    if (! (std::abs (periods) < 0x1p52))
-        periods = 0.0;
-    const auto truncated = (double) (int64_t) periods;
-    const double f = periods - (truncated > periods ? truncated - 1.0 : truncated);
-    return (float) (1.0 - depth * polynomial::exponential (-6.5 * f));
+    const double whole = wholePeriods (periods);
+    return (float) (1.0 - depth * polynomial::exponential (-6.5 * (periods - whole)));
+}
+
+// The pump gains of `gains.size()` samples from `start` quarter notes, the
+// samples `samplesPerBeat` apart, the period `period` quarter notes: the same
+// as pulseGain at each sample's position (start + i / samplesPerBeat) / period.
+// Within one period the decay is geometric, e^(-6.5 f) shrinking by
+// e^(-6.5 / (samplesPerBeat period)) a sample, so it is multiplied on from an
+// exact start at the chunk's first sample and at every period start, which is
+// found from the exact positions. Over at most 16 samples the product's
+// rounding stays within a few units in the last place of a double, and the
+// fraction it stands for differs from the position's own by its rounding, so
+// the gains round to the same floats or one unit apart.
+inline void renderPulseGains (double start, double samplesPerBeat, double period, float depth,
+                              std::span<float> gains) noexcept
+{
+    const auto n = (int) gains.size();
+    const auto positionAt = [&] (int i) { return (start + i / samplesPerBeat) / period; };
+    const double perSample = 1.0 / (samplesPerBeat * period);
+    constexpr double largest = 0x1p40;
+    if (n == 0 || ! (perSample > 0.0 && perSample < 1.0e6 && std::abs (positionAt (0)) < largest
+                     && std::abs (positionAt (n - 1)) < largest))
+    {
+        // A host's tempo or position out of any usable range: each sample by itself.
+        for (int i = 0; i < n; ++i)
+            gains[(size_t) i] = pulseGain (positionAt (i), depth);
+        return;
+    }
+
+    const double decay = polynomial::exponential (-6.5 * perSample);
+    constexpr int restartInterval = 16;
+    for (int i = 0; i < n;)
+    {
+        double position = positionAt (i);
+        const double whole = wholePeriods (position);
+        double level = polynomial::exponential (-6.5 * (position - whole));
+
+        // The first sample at or past the next period start, estimated, then
+        // settled on the exact positions.
+        const double ahead = std::ceil ((whole + 1.0 - position) / perSample);
+        int end = i + 1 + (int) std::min (ahead, (double) restartInterval);
+        end = std::min (end, std::min (n, i + restartInterval));
+        while (end > i + 1 && positionAt (end - 1) >= whole + 1.0)
+            --end;
+        while (end < std::min (n, i + restartInterval) && positionAt (end) < whole + 1.0)
+            ++end;
+
+        for (; i < end; ++i)
+        {
+            gains[(size_t) i] = (float) (1.0 - depth * level);
+            level *= decay;
+        }
+    }
 }

@@ -242,6 +242,66 @@ TEST (PulseGain, DipsAtEachPeriodStartAndRecovers)
     EXPECT_FLOAT_EQ (pulseGain (-0.25, 0.5f), (float) (1.0 - 0.5 * std::exp (-6.5 * 0.75)));
 }
 
+TEST (PulseGain, RenderedChunksMatchTheGainAtEverySample)
+{
+    // Tempos from 40 to 999 BPM and beyond (several period starts in one
+    // chunk), starts on the beat, just before it and negative, periods from
+    // the shortest up: every chunk's gains within a float's resolution of
+    // pulseGain at each sample's position, and exactly 1 - depth on every
+    // sample that lands on a period start.
+    struct Case
+    {
+        double samplesPerBeat, period, start;
+    };
+    for (const auto c : { Case { 24000.0, 1.0, 0.0 }, Case { 22050.0, 0.5, 3.0 - 1.0e-12 }, Case { 72000.0, 4.0, -2.3 },
+                          Case { 2648.6486, 0.03125, 17.123 }, Case { 9.0, 0.03125, 0.0 }, Case { 1.0e9, 1.0, 7.5 },
+                          Case { 12345.678, 0.75, 1.0e6 + 0.1 } })
+    {
+        const float depth = 0.78f;
+        std::array<float, 16> gains;
+        float worst = 0.0f;
+        int onStarts = 0;
+        for (int chunk = 0; chunk < 20000; ++chunk)
+        {
+            const double start = c.start + chunk * 16 / c.samplesPerBeat;
+            renderPulseGains (start, c.samplesPerBeat, c.period, depth, gains);
+            for (int i = 0; i < 16; ++i)
+            {
+                const double position = (start + i / c.samplesPerBeat) / c.period;
+                worst = std::max (worst, std::abs (gains[(size_t) i] - pulseGain (position, depth)));
+                if (position == std::floor (position))
+                {
+                    ++onStarts;
+                    ASSERT_EQ (gains[(size_t) i], 1.0f - depth) << "chunk " << chunk << " sample " << i;
+                }
+            }
+        }
+        EXPECT_LE (worst, 1.2e-7f) << c.samplesPerBeat << " samples a beat from " << c.start;
+        if (c.samplesPerBeat == 24000.0)
+        {
+            EXPECT_GT (onStarts, 10) << "120 BPM at 48 kHz puts a sample on every beat";
+        }
+    }
+}
+
+TEST (PulseGain, RenderedChunksReadAnUnusablePositionAsAPeriodStart)
+{
+    // Positions that are not numbers or too large for a fraction, and a host
+    // with no tempo at all: every sample sits at the dip, as pulseGain has it.
+    struct Case
+    {
+        double start, samplesPerBeat;
+    };
+    std::array<float, 16> gains;
+    for (const auto c : { Case { std::nan (""), 24000.0 }, Case { INFINITY, 24000.0 }, Case { 1.0e300, 24000.0 },
+                          Case { 1.25, 0.0 } })
+    {
+        renderPulseGains (c.start, c.samplesPerBeat, 1.0, 0.5f, gains);
+        for (const float g : gains)
+            ASSERT_EQ (g, 0.5f) << c.start << ", " << c.samplesPerBeat;
+    }
+}
+
 TEST (PulseClock, FollowsAPlayingHostAsItComes)
 {
     PulseClock clock;
