@@ -81,8 +81,9 @@ inline void renderShepardGlide (double& position, std::span<double, shepardParti
         double lowestStep = twoPi * (42.0 * polynomial::exponential (position * ln2)) / sampleRate;
         int halvings = 0;
         double partScale = 1.0;
-        // Positions past the start stay below 1 until the wrap that ends this run.
-        const double largestStep = twoPi * (42.0 * polynomial::exponential (std::max (position, 1.0) * ln2)) / sampleRate;
+        // Positions past the start stay below 1 until the wrap that ends this
+        // run, so no step is larger than this one's or an 84 Hz partial's.
+        const double largestStep = std::max (lowestStep, twoPi * 84.0 / sampleRate);
         while (largestStep * partScale > 0.5 && halvings < 64)
         {
             partScale *= 0.5;
@@ -109,37 +110,72 @@ inline void renderShepardGlide (double& position, std::span<double, shepardParti
             cosine[k] = polynomial::cosine (phases[k]);
         }
 
-        const size_t end = std::min (out.size(), i + shepard::restartInterval);
-        double travelled = 0.0;
+        // The run goes to the next restart, the end, or the sample after
+        // which the position wraps, whichever comes first.
+        const size_t n = std::min (out.size() - i, shepard::restartInterval);
+        size_t length = 0;
         bool wrapped = false;
-        while (i < end && ! wrapped)
+        std::array<double, shepard::restartInterval> steps;
+        double travelled = 0.0;
+        while (length < n && ! wrapped)
         {
-            std::array<Turn, shepardPartials> turn;
-            turn[0] = shepard::smallTurn (lowestStep * partScale);
-            for (int h = 0; h < halvings; ++h)
-                turn[0] = turn[0].doubled();
-            for (size_t k = 1; k < (size_t) shepardPartials; ++k)
-                turn[k] = turn[k - 1].doubled();
+            steps[length++] = lowestStep;
             travelled += lowestStep;
             lowestStep *= stepGrowth;
-
-            float sum = 0.0f, weights = 0.0f;
-            for (size_t k = 0; k < (size_t) shepardPartials; ++k)
-            {
-                const double s = sine[k] * turn[k].c + cosine[k] * turn[k].s;
-                cosine[k] = cosine[k] * turn[k].c - sine[k] * turn[k].s;
-                sine[k] = s;
-                const auto w = (float) weight[k];
-                sum += w * (float) s;
-                weights += w;
-                weight[k] *= ratio[k];
-                ratio[k] *= ratioGrowth;
-            }
-            out[i++] = sum / std::max (weights, 0.001f);
-
             position += positionStep;
             wrapped = position >= 1.0;
         }
+
+        // Each sample's turns, independent of one another (so the compiler
+        // runs several samples at once), then each partial rotated through
+        // them and weighted, then the normalised sums.
+        std::array<std::array<double, shepard::restartInterval>, shepardPartials> turnCos, turnSin;
+        const auto doubleTurns = [&] (size_t from, size_t to) {
+            for (size_t j = 0; j < length; ++j)
+            {
+                const Turn turn = Turn { turnCos[from][j], turnSin[from][j] }.doubled();
+                turnCos[to][j] = turn.c;
+                turnSin[to][j] = turn.s;
+            }
+        };
+        for (size_t j = 0; j < length; ++j)
+        {
+            const Turn turn = shepard::smallTurn (steps[j] * partScale);
+            turnCos[0][j] = turn.c;
+            turnSin[0][j] = turn.s;
+        }
+        for (int h = 0; h < halvings; ++h)
+            doubleTurns (0, 0);
+        for (size_t k = 1; k < (size_t) shepardPartials; ++k)
+            doubleTurns (k - 1, k);
+
+        std::array<std::array<float, shepard::restartInterval>, shepardPartials> weighted, weightOf;
+        for (size_t k = 0; k < (size_t) shepardPartials; ++k)
+        {
+            double s = sine[k], c = cosine[k], w = weight[k], q = ratio[k];
+            for (size_t j = 0; j < length; ++j)
+            {
+                const double nextSine = s * turnCos[k][j] + c * turnSin[k][j];
+                c = c * turnCos[k][j] - s * turnSin[k][j];
+                s = nextSine;
+                weightOf[k][j] = (float) w;
+                weighted[k][j] = (float) w * (float) s;
+                w *= q;
+                q *= ratioGrowth;
+            }
+        }
+
+        for (size_t j = 0; j < length; ++j)
+        {
+            float sum = 0.0f, weights = 0.0f;
+            for (size_t k = 0; k < (size_t) shepardPartials; ++k)
+            {
+                sum += weighted[k][j];
+                weights += weightOf[k][j];
+            }
+            out[i + j] = sum / std::max (weights, 0.001f);
+        }
+        i += length;
 
         // The phases move on by what the partials travelled, kept in 0 .. 2 pi.
         for (size_t k = 0; k < (size_t) shepardPartials; ++k)
