@@ -29,8 +29,10 @@ struct Turn
 inline Turn smallTurn (double x) noexcept
 {
     const double y = x * x;
-    const double s = x * (1.0 - y * (1.0 / 6.0 - y * (1.0 / 120.0 - y * (1.0 / 5040.0 - y * (1.0 / 362880.0 - y * (1.0 / 39916800.0 - y * (1.0 / 6227020800.0)))))));
-    const double c = 1.0 - y * (0.5 - y * (1.0 / 24.0 - y * (1.0 / 720.0 - y * (1.0 / 40320.0 - y * (1.0 / 3628800.0 - y * (1.0 / 479001600.0 - y * (1.0 / 87178291200.0)))))));
+    const double s = x * (1.0 - y * (1.0 / 6.0 - y * (1.0 / 120.0 - y * (1.0 / 5040.0 - y * (1.0 / 362880.0
+                                    - y * (1.0 / 39916800.0 - y * (1.0 / 6227020800.0)))))));
+    const double c = 1.0 - y * (0.5 - y * (1.0 / 24.0 - y * (1.0 / 720.0 - y * (1.0 / 40320.0 - y * (1.0 / 3628800.0
+                                - y * (1.0 / 479001600.0 - y * (1.0 / 87178291200.0)))))));
     return { c, s };
 }
 
@@ -51,15 +53,17 @@ constexpr size_t restartInterval = 16;
 // - the lowest partial's step is multiplied by 2^positionStep each sample,
 //   its turn (cos, sin of the step) comes from a short series, and partial
 //   k's turn from doubling that one k times (the steps are exact powers of
-//   two apart); each partial's sine and cosine are rotated by its turn, so
-//   its phase is the exact sum of its steps, to within a few units in the
-//   last place of a double per sample;
+//   two apart; each doubling at most doubles a turn's error, so the top
+//   partial's turn stays within about 32 units in the last place); each
+//   partial's sine and cosine are rotated by its turn, so its phase is the
+//   sum of its steps to within about 1e-13 rad after 16 samples;
 // - the position moves linearly, so w_k(n+1) = w_k(n) q_k(n) with
 //   q_k(n) = exp (-z_k(n) e - e^2 / 2), e = positionStep / 1.28, and
 //   q_k(n+1) = q_k(n) exp (-e^2): two multiplications per partial, again
 //   exact up to rounding.
-// The sines and weights thus match the direct formulas to about 1e-14, far
-// below a float's resolution.
+// The sines and weights thus match the direct formulas to about 1e-13, far
+// below a float's resolution (6e-8): the output rounds to the same float or
+// one unit apart.
 inline void renderShepardGlide (double& position, std::span<double, shepardPartials> phases, double positionStep,
                                 double sampleRate, std::span<float> out) noexcept
 {

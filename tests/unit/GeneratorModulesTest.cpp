@@ -216,7 +216,8 @@ TEST (ShepardGlide, RenderedRunsMatchTheDirectSumOfSines)
             done += (int) length;
             ASSERT_NEAR (position, direct.position, 1.0e-9) << c.rate;
             for (size_t k = 0; k < phases.size(); ++k)
-                ASSERT_NEAR (std::remainder (phases[k] - direct.phases[k], 2.0 * M_PI), 0.0, 1.0e-8) << c.rate << " partial " << k;
+                ASSERT_NEAR (std::remainder (phases[k] - direct.phases[k], 2.0 * M_PI), 0.0, 1.0e-8)
+                    << c.rate << " Hz, partial " << k;
         }
         EXPECT_GE (wraps, (int) (c.semitonesPerSecond / 12.0 * 12.0) - 1) << c.rate;
         EXPECT_LE (worst, 2.0e-7f) << c.rate << " Hz, " << c.semitonesPerSecond << " semitones/s";
