@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/FxPreset.h"
+#include "engines/LagrangeDelayLine.h"
 #include "engines/LinearRamp.h"
 #include "engines/PitchState.h"
 #include "engines/PulseClock.h"
@@ -38,7 +39,7 @@ public:
     void invalidateRealtime();
 
     SweepFilter cutFilter, cutFilter2, airFilter;
-    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Lagrange3rd> echoDelay { 384000 };
+    LagrangeDelayLine echoDelay { 384000 };
     juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> jetDelay { 16384 };
     juce::Reverb reverb;
     PitchState bendPitch, shimmerPitch, globalPitch;
