@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/FxPreset.h"
+#include "engines/InputFollower.h"
 #include "engines/LagrangeDelayLine.h"
 #include "engines/LinearRamp.h"
 #include "engines/PitchState.h"
@@ -68,6 +69,7 @@ public:
     std::array<double, 6> shepardPhases {};
     std::array<float, 2> echoDampState {};
     float inputEnvelopeLevel = 0.0f;
+    InputFollowerCoefficients inputFollowerCoefficients { 44100.0 };
     std::array<LinearRamp, fxModule::count> moduleRamps;
     LinearRamp cutMixRamp, cutSweepRamp, echoAmountRamp;
     juce::AudioBuffer<float> inputEnvelope;
