@@ -6,6 +6,7 @@
 #include "engines/RingIndex.h"
 #include "engines/SpacePreDelay.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -18,6 +19,21 @@ struct EchoStep
 {
     float wetLeft, wetRight, lineLeft, lineRight;
 };
+
+// `count` samples of a ring from `start` on, wrapping at its end.
+void copyAcrossWrap (float* destination, const float* ring, int start, int count, int ringLength)
+{
+    const int first = std::min (count, ringLength - start);
+    std::copy (ring + start, ring + start + first, destination);
+    std::copy (ring, ring + count - first, destination + first);
+}
+
+void copyIntoWrap (float* ring, int start, const float* source, int count, int ringLength)
+{
+    const int first = std::min (count, ringLength - start);
+    std::copy (source, source + first, ring + start);
+    std::copy (source + first, source + count, ring);
+}
 } // namespace
 
 void GrimvaneProcessor::processFxEcho (const FxPreset& preset, float amount, const HostFrame& chunkFrame, int numSamples)
@@ -115,23 +131,22 @@ void GrimvaneProcessor::processFxSpace (const FxPreset& preset, float amount, in
     const int preDelay = spacePreDelaySamples (preset.reverbPreDelayMs, currentSampleRate, ringLength);
     const bool sendsDirect = preset.reverbMode == 0;
 
+    // The ring is read before it is written, so the first `preDelay` samples
+    // of the chunk come out of it and any later ones straight from this
+    // chunk's send; both sides are copied in runs split at the ring's end.
+    const int fromRing = std::min (numSamples, preDelay);
+    const int read = ringIndex (engine.spaceDelayWrite - preDelay, ringLength);
     for (int c = 0; c < 2; ++c)
     {
         const float* send = engine.sendBus.getReadPointer (c);
         float* ring = engine.spaceDelayRing.getWritePointer (c);
         float* toReverb = engine.reverbBuffer.getWritePointer (c);
-        int write = engine.spaceDelayWrite;
-        // The read position follows the write one, so it wraps the same way
-        // instead of taking a modulo every sample.
-        int read = ringIndex (write - preDelay, ringLength);
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const float delayed = ring[read];
-            ring[write] = send[i];
-            toReverb[i] = sendsDirect ? 0.7f * send[i] + 0.42f * delayed : delayed;
-            write = write + 1 < ringLength ? write + 1 : 0;
-            read = read + 1 < ringLength ? read + 1 : 0;
-        }
+        copyAcrossWrap (toReverb, ring, read, fromRing, ringLength);
+        std::copy (send, send + numSamples - fromRing, toReverb + fromRing);
+        copyIntoWrap (ring, engine.spaceDelayWrite, send, numSamples, ringLength);
+        if (sendsDirect)
+            for (int i = 0; i < numSamples; ++i)
+                toReverb[i] = 0.7f * send[i] + 0.42f * toReverb[i];
     }
     engine.spaceDelayWrite = ringIndex (engine.spaceDelayWrite + numSamples, ringLength);
 
@@ -151,16 +166,23 @@ void GrimvaneProcessor::processFxSpace (const FxPreset& preset, float amount, in
 void GrimvaneProcessor::processInputFollower (const juce::AudioBuffer<float>& chunk)
 {
     auto& engine = transitionFxEngine;
-    const InputFollowerCoefficients coefficients (currentSampleRate);
+    const int numSamples = chunk.getNumSamples();
     float* envelope = engine.inputEnvelope.getWritePointer (0);
-    float level = engine.inputEnvelopeLevel;
 
-    for (int i = 0; i < chunk.getNumSamples(); ++i)
+    // The peaks over the channels first, in a loop the compiler vectorises;
+    // the follower itself then runs over them in place.
+    std::fill (envelope, envelope + numSamples, 0.0f);
+    for (int c = 0; c < chunk.getNumChannels(); ++c)
     {
-        float peak = 0.0f;
-        for (int c = 0; c < chunk.getNumChannels(); ++c)
-            peak = std::max (peak, std::abs (chunk.getSample (c, i)));
-        level = followInput (level, peak, coefficients);
+        const float* x = chunk.getReadPointer (c);
+        for (int i = 0; i < numSamples; ++i)
+            envelope[i] = std::max (envelope[i], std::abs (x[i]));
+    }
+
+    float level = engine.inputEnvelopeLevel;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        level = followInput (level, envelope[i], engine.inputFollowerCoefficients);
         envelope[i] = level;
     }
     engine.inputEnvelopeLevel = level;

@@ -56,6 +56,7 @@ void TransitionFxEngine::prepare (double sampleRate, int maximumBlockSize, const
     setRamp (echoAmountRamp, 20.0, sampleRate);
 
     sizeBuffer (inputEnvelope, 1, chunkBufferLength);
+    inputFollowerCoefficients = InputFollowerCoefficients (sampleRate);
     sizeBuffer (switchFadeBuffer, 2, chunkBufferLength);
     loopFade.prepare (sampleRate);
     globalPitchFade.prepare (sampleRate);

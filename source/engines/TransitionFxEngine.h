@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/FxPreset.h"
+#include "engines/InputFollower.h"
+#include "engines/LagrangeDelayLine.h"
 #include "engines/LinearRamp.h"
 #include "engines/PitchState.h"
 #include "engines/PulseClock.h"
@@ -38,7 +40,7 @@ public:
     void invalidateRealtime();
 
     SweepFilter cutFilter, cutFilter2, airFilter;
-    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Lagrange3rd> echoDelay { 384000 };
+    LagrangeDelayLine echoDelay { 384000 };
     juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> jetDelay { 16384 };
     juce::Reverb reverb;
     PitchState bendPitch, shimmerPitch, globalPitch;
@@ -67,6 +69,7 @@ public:
     std::array<double, 6> shepardPhases {};
     std::array<float, 2> echoDampState {};
     float inputEnvelopeLevel = 0.0f;
+    InputFollowerCoefficients inputFollowerCoefficients { 44100.0 };
     std::array<LinearRamp, fxModule::count> moduleRamps;
     LinearRamp cutMixRamp, cutSweepRamp, echoAmountRamp;
     juce::AudioBuffer<float> inputEnvelope;
