@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/FxPreset.h"
+#include "engines/LinearDelayLine.h"
 #include "engines/LinearRamp.h"
 #include "engines/PitchState.h"
 #include "engines/PulseClock.h"
@@ -39,7 +40,7 @@ public:
 
     SweepFilter cutFilter, cutFilter2, airFilter;
     juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Lagrange3rd> echoDelay { 384000 };
-    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> jetDelay { 16384 };
+    LinearDelayLine jetDelay;
     juce::Reverb reverb;
     PitchState bendPitch, shimmerPitch, globalPitch;
     juce::AudioBuffer<float> sendDry, sendBus, reverbBuffer;
