@@ -69,37 +69,68 @@ void GrimvaneProcessor::processFxRise (juce::AudioBuffer<float>& chunk, const Fx
 void GrimvaneProcessor::processFxJet (juce::AudioBuffer<float>& chunk, const FxPreset& preset, float amount)
 {
     auto& engine = transitionFxEngine;
+    auto& line = engine.jetDelay;
     const float mix = juce::jlimit (0.0f, 0.82f, amount * preset.flangerMix);
     const float feedback = juce::jlimit (0.0f, 0.86f, (0.6f + 0.3f * amount) * preset.flangerFeedback);
-    const double lfoStep = twoPi * preset.flangerRateHz / currentSampleRate;
-    const int fadeLength = SwitchFade::lengthFor (currentSampleRate);
-    RotatingPhasor lfo (engine.jetLfoPhase, lfoStep);
+    const float depth = preset.flangerDepth;
+    const double sampleRate = currentSampleRate;
+    const double lfoStep = twoPi * preset.flangerRateHz / sampleRate;
+    const int fadeLength = SwitchFade::lengthFor (sampleRate);
+    const int n = chunk.getNumSamples();
+    const int channels = std::min (chunk.getNumChannels(), line.getNumChannels());
+    if (channels <= 0)
+        return;
+    float* const* data = chunk.getArrayOfWritePointers();
+    const int64_t chunkStart = engine.jetSamplesSinceReset;
+    double phase = engine.jetLfoPhase;
+    RotatingPhasor lfo (phase, lfoStep);
 
-    for (int i = 0; i < chunk.getNumSamples(); ++i)
+    // One copy of the loop for each channel count and for the samples after
+    // an invalidation, so the steady stereo loop carries no test of either.
+    const auto run = [&] (auto channelCount, auto warmingUp)
     {
-        for (int c = 0; c < chunk.getNumChannels(); ++c)
+        for (int i = 0; i < n; ++i)
         {
-            const float delay = jetDelaySamples (preset.flangerDepth, jetLfo (lfo.sine, lfo.cosine, c), currentSampleRate);
-            const float y = engine.jetDelay.popSample (c, delay);
-            float& sample = chunk.getWritePointer (c)[i];
-            const float x = sample;
-            // Until the line holds fresh samples for the whole delay it passes
-            // the input dry, so nothing from before the last invalidation is heard.
-            const auto sinceReady = jetSamplesSinceReady (engine.jetSamplesSinceReset, delay);
-            if (sinceReady < 0)
+            const double lfoValue[2] { jetLfo (lfo.sine, lfo.cosine, 0), jetLfo (lfo.sine, lfo.cosine, 1) };
+            for (int c = 0; c < decltype (channelCount)::value; ++c)
             {
-                engine.jetDelay.pushSample (c, x);
-                continue;
+                const float delay = jetDelaySamples (depth, lfoValue[c], sampleRate);
+                const float y = line.read (c, delay);
+                const float x = data[c][i];
+                float fade = 1.0f;
+                if constexpr (decltype (warmingUp)::value)
+                {
+                    // Until the line holds fresh samples for the whole delay it passes
+                    // the input dry, so nothing from before the last invalidation is heard.
+                    const auto sinceReady = jetSamplesSinceReady (chunkStart + i, delay);
+                    if (sinceReady < 0)
+                    {
+                        line.write (c, x);
+                        continue;
+                    }
+                    // The wet path fades in once the line is ready.
+                    fade = SwitchFade::weightAt (sinceReady, fadeLength);
+                }
+                line.write (c, x + feedback * y);
+                data[c][i] = x + (y - x) * mix * fade;
             }
-            engine.jetDelay.pushSample (c, x + feedback * y);
-            // The wet path fades in once the line is ready.
-            const float fade = SwitchFade::weightAt (sinceReady, fadeLength);
-            sample = x + (y - x) * mix * fade;
+            line.advance();
+            advancePhase (phase, lfoStep);
+            lfo.advance();
         }
-        ++engine.jetSamplesSinceReset;
-        advancePhase (engine.jetLfoPhase, lfoStep);
-        lfo.advance();
-    }
+    };
+
+    // Once the line has been ready for a whole fade at the longest delay this
+    // depth reaches, every sample of the chunk is wet at full weight.
+    const bool settled = jetSamplesSinceReady (chunkStart, jetLongestDelayFor (depth, sampleRate)) >= fadeLength;
+    using Stereo = std::integral_constant<int, 2>;
+    using Mono = std::integral_constant<int, 1>;
+    if (settled)
+        channels == 1 ? run (Mono {}, std::false_type {}) : run (Stereo {}, std::false_type {});
+    else
+        channels == 1 ? run (Mono {}, std::true_type {}) : run (Stereo {}, std::true_type {});
+    engine.jetLfoPhase = phase;
+    engine.jetSamplesSinceReset = chunkStart + n;
 }
 
 void GrimvaneProcessor::processFxPulse (juce::AudioBuffer<float>& chunk, const FxPreset& preset, float amount,

@@ -16,6 +16,13 @@ inline float jetDelaySamples (float depth, double lfo, double sampleRate) noexce
     return d > 0.0f ? std::min (d, jetLongestDelay) : 0.0f;
 }
 
+// No LFO value in 0..1 reaches further than this, with a sample to spare for
+// the rounding of an LFO computed by rotation.
+inline float jetLongestDelayFor (float depth, double sampleRate) noexcept
+{
+    return std::max (jetDelaySamples (depth, 0.0, sampleRate), jetDelaySamples (depth, 1.0, sampleRate)) + 1.0f;
+}
+
 // Channel 0 follows the LFO, every other channel runs 2.03 rad ahead of it.
 inline double jetLfo (double phase, int channel) noexcept
 {

@@ -8,21 +8,20 @@ namespace
 {
 constexpr int minimumDelay = 32;
 
-// For the non-negative positions and phases here the whole part is the
-// truncation, one instruction where floor is a library call.
-double wholePart (double x) { return (double) (int64_t) x; }
-double fractionalPart (double x) { return x - wholePart (x); }
+// The buffer goes through in passes of this many samples: a pass writes its
+// input to the ring first, then works out every tap, then reads them channel
+// by channel. A tap reads at least minimumDelay - 1 samples behind the sample
+// it is for, never a sample written later in the same pass.
+constexpr int passLength = 16;
+static_assert (passLength < minimumDelay);
 
-float readInterpolated (const float* ring, int length, double position)
-{
-    // Callers keep the position inside [0, length), where the modulo of the
-    // whole part is a no-op; one compare keeps it safe at the end.
-    const double whole = wholePart (position);
-    const int index = (int) whole < length ? (int) whole : (int) whole - length;
-    const int next = index + 1 < length ? index + 1 : 0;
-    const auto fraction = (float) (position - whole);
-    return ring[index] + (ring[next] - ring[index]) * fraction;
-}
+// For the non-negative positions and phases here (all below 2^31) the whole
+// part is the truncation: one instruction, or one for two values where the
+// loop is vectorised, where floor is a library call.
+double wholePart (double x) { return (double) (int) x; }
+
+// The fractional part of a value in [0, 2): the same as x - wholePart (x).
+double belowOne (double x) { return x < 1.0 ? x : x - 1.0; }
 
 // 55 ms of crossfade window, at least 768 samples and at most a third of the ring.
 int pitchWindow (double sampleRate, int ringLength)
@@ -41,7 +40,12 @@ void GrimvaneProcessor::processPitch (juce::AudioBuffer<float>& buffer, float se
         return;
 
     const int window = pitchWindow (currentSampleRate, length);
-    const double ratio = std::pow (2.0, (double) semitones / 12.0);
+    if (semitones != state.ratioSemitones)
+    {
+        state.ratioSemitones = semitones;
+        state.ratio = std::pow (2.0, (double) semitones / 12.0);
+    }
+    const double ratio = state.ratio;
     const double increment = std::abs (ratio - 1.0) / window;
     const bool up = ratio >= 1.0;
     const int channels = std::min (buffer.getNumChannels(), state.ring.getNumChannels());
@@ -53,43 +57,84 @@ void GrimvaneProcessor::processPitch (juce::AudioBuffer<float>& buffer, float se
     double phase = state.phase;
     RotatingPhasor crossfade (juce::MathConstants<double>::twoPi * phase, juce::MathConstants<double>::twoPi * increment);
 
-    for (int i = 0; i < numSamples; ++i)
+    for (int start = 0; start < numSamples; start += passLength)
     {
+        const int n = std::min (passLength, numSamples - start);
+
+        const int beforeWrap = std::min (n, length - writeIndex);
         for (int c = 0; c < channels; ++c)
-            state.ring.setSample (c, writeIndex, buffer.getSample (c, i));
-
-        const double pA = phase;
-        const double pB = fractionalPart (phase + 0.5);
-
-        if (filled >= minimumFill)
         {
-            // The taps are half a period apart: cos 2pi pB = -cos 2pi pA, one cosine for both.
-            const auto wA = (float) (0.5 - 0.5 * crossfade.cosine);
-            const auto wB = (float) (0.5 + 0.5 * crossfade.cosine);
-            const double dA = (up ? 1.0 - pA : pA) * window + minimumDelay;
-            const double dB = (up ? 1.0 - pB : pB) * window + minimumDelay;
-            double positionA = writeIndex - dA;
-            double positionB = writeIndex - dB;
-            while (positionA < 0.0)
-                positionA += length;
-            while (positionB < 0.0)
-                positionB += length;
+            const float* input = buffer.getReadPointer (c, start);
+            float* ring = state.ring.getWritePointer (c);
+            std::copy_n (input, beforeWrap, ring + writeIndex);
+            std::copy_n (input + beforeWrap, n - beforeWrap, ring);
+        }
+
+        // The phase and the crossfade's cosine run on from sample to sample;
+        // the rest of a tap depends on its own sample only.
+        double phases[passLength], cosines[passLength];
+        for (int i = 0; i < n; ++i)
+        {
+            phases[i] = phase;
+            cosines[i] = crossfade.cosine;
+            const double next = phase + increment;
+            phase = increment < 1.0 ? belowOne (next) : next - wholePart (next);
+            crossfade.advance();
+        }
+
+        // Until a full window of new samples is in the ring the output stays dry.
+        const int firstWet = juce::jlimit (0, n, minimumFill - filled);
+        if (firstWet < n)
+        {
+            // Each tap reads between `index` and `next` at `fraction`. Its
+            // delay is at most a third of the ring plus 32 samples, so one
+            // addition of the length brings the position into [0, length],
+            // and one compare keeps the end safe.
+            int indexA[passLength], nextA[passLength], indexB[passLength], nextB[passLength];
+            float fractionA[passLength], fractionB[passLength], weightA[passLength], weightB[passLength];
+            const auto tap = [&] (double tapPhase, int at, int& index, int& next, float& fraction)
+            {
+                const double delay = (up ? 1.0 - tapPhase : tapPhase) * window + minimumDelay;
+                const double position = at - delay < 0.0 ? at - delay + length : at - delay;
+                const double whole = wholePart (position);
+                index = (int) whole < length ? (int) whole : (int) whole - length;
+                next = index + 1 < length ? index + 1 : 0;
+                fraction = (float) (position - whole);
+            };
+            for (int i = firstWet; i < n; ++i)
+            {
+                const int at = writeIndex + i < length ? writeIndex + i : writeIndex + i - length;
+                tap (phases[i], at, indexA[i], nextA[i], fractionA[i]);
+                tap (belowOne (phases[i] + 0.5), at, indexB[i], nextB[i], fractionB[i]);
+                // The taps are half a period apart: cos 2pi pB = -cos 2pi pA, one cosine for both.
+                weightA[i] = (float) (0.5 - 0.5 * cosines[i]);
+                weightB[i] = (float) (0.5 + 0.5 * cosines[i]);
+            }
 
             // The shifted sound fades in once the window is full.
-            const float mixNow = m * SwitchFade::weightAt (filled - minimumFill, fadeLength);
+            float mixAt[passLength];
+            for (int i = firstWet; i < n; ++i)
+            {
+                const int sinceFull = std::min (filled + i, length) - minimumFill;
+                mixAt[i] = sinceFull < fadeLength ? m * SwitchFade::weightAt (sinceFull, fadeLength) : m;
+            }
+
             for (int c = 0; c < channels; ++c)
             {
                 const float* ring = state.ring.getReadPointer (c);
-                const float wet = readInterpolated (ring, length, positionA) * wA + readInterpolated (ring, length, positionB) * wB;
-                const float x = buffer.getSample (c, i);
-                buffer.setSample (c, i, x + (wet - x) * mixNow);
+                float* data = buffer.getWritePointer (c, start);
+                for (int i = firstWet; i < n; ++i)
+                {
+                    const float tapA = ring[indexA[i]] + (ring[nextA[i]] - ring[indexA[i]]) * fractionA[i];
+                    const float tapB = ring[indexB[i]] + (ring[nextB[i]] - ring[indexB[i]]) * fractionB[i];
+                    const float wet = tapA * weightA[i] + tapB * weightB[i];
+                    data[i] = data[i] + (wet - data[i]) * mixAt[i];
+                }
             }
         }
 
-        writeIndex = writeIndex + 1 < length ? writeIndex + 1 : 0;
-        filled = std::min (filled + 1, length);
-        phase = fractionalPart (phase + increment);
-        crossfade.advance();
+        writeIndex = writeIndex + n < length ? writeIndex + n : writeIndex + n - length;
+        filled = std::min (filled + n, length);
     }
 
     state.writeIndex = writeIndex;

@@ -12,6 +12,10 @@ struct PitchState
     int writeIndex = 0;
     int filled = 0;
     double phase = 0.0;
+    // 2^(semitones / 12) for the last shift asked for: pow costs as much as a
+    // few samples of taps, and the shift rarely changes between chunks.
+    float ratioSemitones = 0.0f;
+    double ratio = 1.0;
 
     // Forgets the history without clearing it: the output stays dry until a
     // full window of new samples has been written, so stale content is never read.

@@ -1,4 +1,5 @@
 #include "engines/TransitionFxEngine.h"
+#include "engines/JetSweep.h"
 
 #include <cmath>
 
@@ -30,7 +31,7 @@ void TransitionFxEngine::prepare (double sampleRate, int maximumBlockSize, const
     for (auto* filter : { &cutFilter, &cutFilter2, &airFilter })
         filter->prepare (spec);
     echoDelay.prepare (spec);
-    jetDelay.prepare (spec);
+    jetDelay.prepare (2, (int) jetLongestDelay);
     // Below about 200 Hz the reverb's comb buffers would have no samples.
     // Setting the rate also ends the glide towards the settings given first.
     reverb.setParameters (space);

@@ -3,6 +3,7 @@
 #include "core/FxPreset.h"
 #include "engines/InputFollower.h"
 #include "engines/LagrangeDelayLine.h"
+#include "engines/LinearDelayLine.h"
 #include "engines/LinearRamp.h"
 #include "engines/PitchState.h"
 #include "engines/PulseClock.h"
@@ -41,7 +42,7 @@ public:
 
     SweepFilter cutFilter, cutFilter2, airFilter;
     LagrangeDelayLine echoDelay { 384000 };
-    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> jetDelay { 16384 };
+    LinearDelayLine jetDelay;
     juce::Reverb reverb;
     PitchState bendPitch, shimmerPitch, globalPitch;
     juce::AudioBuffer<float> sendDry, sendBus, reverbBuffer;

@@ -412,6 +412,29 @@ TEST (GeneratedModules, JetPassesDryUntilItsLineIsFresh)
     EXPECT_NE (buffer.getSample (0, 200), dry.getSample (0, 200));
 }
 
+// The channels run through their own delays, so a mono track gets what the
+// left channel of a stereo one gets, from the first dry samples on.
+TEST (GeneratedModules, JetOnAMonoTrackMatchesTheLeftChannelOfAStereoOne)
+{
+    FxPreset preset;
+    preset.flangerDepth = 0.78f;
+    preset.flangerMix = 0.62f;
+    preset.flangerFeedback = 0.68f;
+    ModuleFixture stereoFixture, monoFixture;
+    auto stereo = noise (2, 4800, 0.5f, 5);
+    juce::AudioBuffer<float> mono (1, stereo.getNumSamples());
+    mono.copyFrom (0, 0, stereo, 0, 0, stereo.getNumSamples());
+    const auto jet = [&] (ModuleFixture& fixture, juce::AudioBuffer<float>& buffer) {
+        fixture.inChunks (buffer, [&] (juce::AudioBuffer<float>& chunk, const GrimvaneProcessor::HostFrame&) {
+            fixture.processor.processFxJet (chunk, preset, 1.0f);
+        });
+    };
+    jet (stereoFixture, stereo);
+    jet (monoFixture, mono);
+    for (int i = 0; i < mono.getNumSamples(); ++i)
+        ASSERT_EQ (mono.getSample (0, i), stereo.getSample (0, i)) << i;
+}
+
 // PULSE on a constant input, whose output is the pump gain itself.
 struct PulseRig
 {
