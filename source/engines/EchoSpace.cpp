@@ -83,9 +83,9 @@ void GrimvaneProcessor::processFxEcho (const FxPreset& preset, float amount, con
                 auto& state = engine.echoDampState;
                 state[0] = damping * state[0] + (1.0f - damping) * yL;
                 state[1] = damping * state[1] + (1.0f - damping) * yR;
-                step = { xL + level * state[0], xR + level * state[1],
-                         polynomial::hyperbolicTangent (drive * (xL + feedback * state[0])) / drive,
-                         polynomial::hyperbolicTangent (drive * (xR + feedback * state[1])) / drive };
+                const auto saturated = polynomial::hyperbolicTangents (drive * (xL + feedback * state[0]),
+                                                                       drive * (xR + feedback * state[1]));
+                step = { xL + level * state[0], xR + level * state[1], saturated[0] / drive, saturated[1] / drive };
                 break;
             }
             case EchoMode::pingPong:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -41,34 +42,48 @@ inline double sine (double x) noexcept
 
 inline double cosine (double x) noexcept { return sine (x + 0.5 * pi); }
 
+// Two doubles in one SSE2 register, for the places that need the same
+// function of two values (ECHO's two channels) at the cost of one.
+using Double2 = double __attribute__ ((vector_size (16)));
+
 // e^x for x in [-700, 700], clamped there (NaN to -700): x = n ln 2 + r with
 // |r| <= ln 2 / 2, e^r from its Taylor series to r^13 (truncation below
-// 1e-17) by Estrin's scheme, scaled by 2^n through the exponent bits.
-inline double exponential (double x) noexcept
+// 1e-17) by Estrin's scheme, scaled by 2^n through the exponent bits. n is
+// rounded by adding 1.5 * 2^52, which leaves it in the low bits of the sum:
+// no conversion to an integer register, so both lanes stay in one register.
+inline Double2 exponentials (Double2 x) noexcept
 {
+    using Bits2 = uint64_t __attribute__ ((vector_size (16)));
     constexpr double log2e = 1.4426950408889634074;
     constexpr double ln2High = 6.93147180369123816490e-01, ln2Low = 1.90821492927058770002e-10;
+    constexpr Double2 shifter { 0x1.8p52, 0x1.8p52 };
     x = x > -700.0 ? x : -700.0;
     x = x < 700.0 ? x : 700.0;
 
-    const double t = x * log2e;
-    const auto n = (int64_t) (t + std::copysign (0.5, t));
-    const double r = (x - (double) n * ln2High) - (double) n * ln2Low;
+    const Double2 shifted = x * log2e + shifter;
+    const Double2 n = shifted - shifter;
+    const Double2 r = (x - n * ln2High) - n * ln2Low;
 
-    const double r2 = r * r, r4 = r2 * r2, r8 = r4 * r4;
-    const double q0 = 1.0 + r, q1 = 0.5 + r * (1.0 / 6.0);
-    const double q2 = 1.0 / 24.0 + r * (1.0 / 120.0), q3 = 1.0 / 720.0 + r * (1.0 / 5040.0);
-    const double q4 = 1.0 / 40320.0 + r * (1.0 / 362880.0), q5 = 1.0 / 3628800.0 + r * (1.0 / 39916800.0);
-    const double q6 = 1.0 / 479001600.0 + r * (1.0 / 6227020800.0);
-    const double p = (q0 + q1 * r2) + (q2 + q3 * r2) * r4 + ((q4 + q5 * r2) + q6 * r4) * r8;
-    return p * std::bit_cast<double> ((uint64_t) (n + 1023) << 52);
+    const Double2 r2 = r * r, r4 = r2 * r2, r8 = r4 * r4;
+    const Double2 q0 = 1.0 + r, q1 = 0.5 + r * (1.0 / 6.0);
+    const Double2 q2 = 1.0 / 24.0 + r * (1.0 / 120.0), q3 = 1.0 / 720.0 + r * (1.0 / 5040.0);
+    const Double2 q4 = 1.0 / 40320.0 + r * (1.0 / 362880.0), q5 = 1.0 / 3628800.0 + r * (1.0 / 39916800.0);
+    const Double2 q6 = 1.0 / 479001600.0 + r * (1.0 / 6227020800.0);
+    const Double2 p = (q0 + q1 * r2) + (q2 + q3 * r2) * r4 + ((q4 + q5 * r2) + q6 * r4) * r8;
+    const Bits2 whole = (Bits2) shifted - (Bits2) shifter;
+    return p * (Double2) ((whole + 1023) << 52);
 }
+
+inline double exponential (double x) noexcept { return exponentials (Double2 { x, x })[0]; }
 
 // tanh x = 1 - 2 / (e^2x + 1), in double so that the cancellation near 0
 // leaves an absolute error of about 1e-16; the exponential's clamp keeps the
-// ends at exactly +-1.
-inline float hyperbolicTangent (float x) noexcept
+// ends at exactly +-1. Two at once: one exponential and one division for both.
+inline std::array<float, 2> hyperbolicTangents (float a, float b) noexcept
 {
-    return (float) (1.0 - 2.0 / (exponential (2.0 * (double) x) + 1.0));
+    const Double2 t = 1.0 - 2.0 / (exponentials (Double2 { 2.0 * (double) a, 2.0 * (double) b }) + 1.0);
+    return { (float) t[0], (float) t[1] };
 }
+
+inline float hyperbolicTangent (float x) noexcept { return hyperbolicTangents (x, x)[0]; }
 } // namespace polynomial
