@@ -14,11 +14,7 @@ constexpr float negligible = 1.0e-4f;
 void boundInput (juce::AudioBuffer<float>& chunk)
 {
     for (int c = 0; c < chunk.getNumChannels(); ++c)
-    {
-        float* data = chunk.getWritePointer (c);
-        for (int i = 0; i < chunk.getNumSamples(); ++i)
-            data[i] = boundedInput (data[i]);
-    }
+        boundSamples (chunk.getReadPointer (c), chunk.getWritePointer (c), chunk.getNumSamples());
 }
 
 using DryChunk = std::array<std::array<float, performanceChunkLength>, maxChunkChannels>;
