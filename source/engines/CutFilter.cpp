@@ -36,7 +36,8 @@ void GrimvaneProcessor::processFxFilter (juce::AudioBuffer<float>& chunk, const 
     const float ceiling = std::min (0.45f * (float) currentSampleRate, 19000.0f);
     const float f0 = juce::jlimit (12.0f, 19000.0f, preset.sweepStartHz);
     const float f1 = juce::jlimit (12.0f, 19000.0f, preset.sweepEndHz);
-    const SweepCutoff sweep (f0, f1, ceiling);
+    auto& sweep = engine.cutSweep;
+    sweep.setEnds (f0, f1, ceiling);
     engine.cutFilter.setType (filterTypeFor (preset.filterType));
     engine.cutFilter2.setType (filterTypeFor (preset.filter2Type));
 

@@ -4,6 +4,7 @@
 #include "engines/LinearRamp.h"
 #include "engines/PitchState.h"
 #include "engines/PulseClock.h"
+#include "engines/SweepCutoff.h"
 #include "engines/SweepFilter.h"
 #include "engines/SwitchFade.h"
 
@@ -38,6 +39,7 @@ public:
     void invalidateRealtime();
 
     SweepFilter cutFilter, cutFilter2, airFilter;
+    SweepCutoff cutSweep;
     juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Lagrange3rd> echoDelay { 384000 };
     juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> jetDelay { 16384 };
     juce::Reverb reverb;
