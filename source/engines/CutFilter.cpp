@@ -1,4 +1,5 @@
 #include "core/PluginProcessor.h"
+#include "engines/SweepCutoff.h"
 
 #include <limits>
 
@@ -23,8 +24,6 @@ float filtered (SweepFilter& filter, int channel, float x, uint8_t type)
     const float y = filter.processSample (channel, x);
     return type == notch ? x - y : y;
 }
-
-float limitCutoff (float hz, float ceiling) { return std::min (std::max (hz, 12.0f), ceiling); }
 } // namespace
 
 void GrimvaneProcessor::processFxFilter (juce::AudioBuffer<float>& chunk, const FxPreset& preset, float amount)
@@ -37,6 +36,8 @@ void GrimvaneProcessor::processFxFilter (juce::AudioBuffer<float>& chunk, const 
     const float ceiling = std::min (0.45f * (float) currentSampleRate, 19000.0f);
     const float f0 = juce::jlimit (12.0f, 19000.0f, preset.sweepStartHz);
     const float f1 = juce::jlimit (12.0f, 19000.0f, preset.sweepEndHz);
+    auto& sweep = engine.cutSweep;
+    sweep.setEnds (f0, f1, ceiling);
     engine.cutFilter.setType (filterTypeFor (preset.filterType));
     engine.cutFilter2.setType (filterTypeFor (preset.filter2Type));
 
@@ -54,11 +55,11 @@ void GrimvaneProcessor::processFxFilter (juce::AudioBuffer<float>& chunk, const 
         if (! (s == tunedFor))
         {
             tunedFor = s;
-            const float cutoff = limitCutoff (f0 * std::pow (f1 / f0, s), ceiling);
+            const float cutoff = sweep.at (s);
             const float q = juce::jlimit (0.71f, 2.2f, 0.71f + (preset.sweepEndQ - 0.71f) * s);
             engine.cutFilter.tune (cutoff, q);
             if (secondFilter)
-                engine.cutFilter2.tune (limitCutoff (preset.filter2Ratio * cutoff, ceiling), std::max (0.82f * q, 0.71f));
+                engine.cutFilter2.tune (sweep.limit (preset.filter2Ratio * cutoff), std::max (0.82f * q, 0.71f));
         }
 
         for (int c = 0; c < channels; ++c)

@@ -28,14 +28,11 @@ void recordHistory (TransitionFxEngine& engine, const juce::AudioBuffer<float>& 
     {
         const float* in = buffer.getReadPointer (std::min (c, channels - 1));
         float* ring = history.getWritePointer (c);
-        // In runs that end at the ring's end, so that each run is a plain loop
-        // the compiler turns into vector copies.
+        // In runs that end at the ring's end.
         for (int done = 0, write = engine.historyWrite; done < n; write = 0)
         {
             const int run = std::min (n - done, length - write);
-            float* out = ring + write;
-            for (int i = 0; i < run; ++i)
-                out[i] = boundedInput (in[done + i]);
+            boundSamples (in + done, ring + write, run);
             done += run;
         }
     }

@@ -1,9 +1,46 @@
 #include "core/PluginProcessor.h"
+#include "engines/PerformanceChunks.h"
+
+#include <array>
+#include <cfloat>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace
 {
 // -0.3 dBFS.
 constexpr float limiterCeiling = 0.96605086f;
+
+// data[i] * gain[i], or silence where that is not finite, and the largest
+// magnitude so far of each sample over the channels in peak[i]. Four at a
+// time (the compiler keeps the finite test a branch): the same arithmetic,
+// as |x| <= FLT_MAX is false exactly for the infinities and NaNs.
+void gainAndPeak (float* data, const float* gain, float* peak, int n) noexcept
+{
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128 magnitudeBits = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+    const __m128 largest = _mm_set1_ps (FLT_MAX);
+    for (; i + 4 <= n; i += 4)
+    {
+        const __m128 x = _mm_mul_ps (_mm_loadu_ps (data + i), _mm_loadu_ps (gain + i));
+        const __m128 magnitude = _mm_and_ps (x, magnitudeBits);
+        const __m128 finite = _mm_cmple_ps (magnitude, largest);
+        _mm_storeu_ps (data + i, _mm_and_ps (x, finite));
+        _mm_storeu_ps (peak + i, _mm_max_ps (_mm_loadu_ps (peak + i), _mm_and_ps (magnitude, finite)));
+    }
+#endif
+    for (; i < n; ++i)
+    {
+        float x = data[i] * gain[i];
+        if (! std::isfinite (x))
+            x = 0.0f;
+        data[i] = x;
+        peak[i] = std::max (peak[i], std::abs (x));
+    }
+}
 } // namespace
 
 void GrimvaneProcessor::applyOutputStage (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
@@ -47,32 +84,41 @@ void GrimvaneProcessor::applyRampedOutputStage (juce::AudioBuffer<float>& buffer
     const int channels = buffer.getNumChannels();
     float* const* data = channels > 0 ? buffer.getArrayOfWritePointers() : nullptr;
 
-    for (int i = startSample; i < startSample + numSamples; ++i)
+    // In runs: the gain and the finite test for all samples first, then the
+    // limiter's serial gain recurrence, then its gain where it is not unity.
+    forEachPerformanceChunk (numSamples, [&] (int start, int n)
     {
-        const float g = stage.outputGainRamp.getNextValue();
-        const float blend = stage.limiterBlendRamp.getNextValue();
-
-        // One peak over all channels, so the stereo image does not shift.
-        float peak = 0.0f;
-        for (int c = 0; c < channels; ++c)
+        start += startSample;
+        std::array<float, performanceChunkLength> g {}, blend {}, peak {}, applied {};
+        for (int i = 0; i < n; ++i)
         {
-            float x = data[c][i] * g;
-            if (! std::isfinite (x))
-                x = 0.0f;
-            data[c][i] = x;
-            peak = std::max (peak, std::abs (x));
+            g[(size_t) i] = stage.outputGainRamp.getNextValue();
+            blend[(size_t) i] = stage.limiterBlendRamp.getNextValue();
         }
-
-        const float reduction = peak > limiterCeiling ? limiterCeiling / peak : 1.0f;
-        if (reduction < stage.limiterGain)
-            stage.limiterGain = reduction;
-        else
-            stage.limiterGain = std::min (release * stage.limiterGain + (1.0f - release) * reduction, 1.0f);
-
-        // Exact at full blend: 1 + (g - 1) would round a deep reduction
-        // enough to pass the ceiling.
-        const float applied = stage.limiterGain * blend + (1.0f - blend);
+        // One peak over all channels, so the stereo image does not shift.
         for (int c = 0; c < channels; ++c)
-            data[c][i] *= applied;
-    }
+            gainAndPeak (data[c] + start, g.data(), peak.data(), n);
+
+        bool unity = true;
+        for (int i = 0; i < n; ++i)
+        {
+            const float p = peak[(size_t) i];
+            const float reduction = p > limiterCeiling ? limiterCeiling / p : 1.0f;
+            if (reduction < stage.limiterGain)
+                stage.limiterGain = reduction;
+            else
+                stage.limiterGain = std::min (release * stage.limiterGain + (1.0f - release) * reduction, 1.0f);
+
+            // Exact at full blend: 1 + (g - 1) would round a deep reduction
+            // enough to pass the ceiling.
+            const float b = blend[(size_t) i];
+            applied[(size_t) i] = stage.limiterGain * b + (1.0f - b);
+            unity = unity && applied[(size_t) i] == 1.0f;
+        }
+        if (unity)
+            return;
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < n; ++i)
+                data[c][start + i] *= applied[(size_t) i];
+    });
 }

@@ -14,11 +14,7 @@ constexpr float negligible = 1.0e-4f;
 void boundInput (juce::AudioBuffer<float>& chunk)
 {
     for (int c = 0; c < chunk.getNumChannels(); ++c)
-    {
-        float* data = chunk.getWritePointer (c);
-        for (int i = 0; i < chunk.getNumSamples(); ++i)
-            data[i] = boundedInput (data[i]);
-    }
+        boundSamples (chunk.getReadPointer (c), chunk.getWritePointer (c), chunk.getNumSamples());
 }
 
 using DryChunk = std::array<std::array<float, performanceChunkLength>, maxChunkChannels>;
@@ -69,8 +65,11 @@ void GrimvaneProcessor::processPerformance (juce::AudioBuffer<float>& buffer, co
         }
 
         boundInput (chunk);
+        // Fully engaged, the crossfade below leaves the chunk as it is and needs no dry copy.
+        const bool fullyEngaged = performanceActiveRamp.getStepsLeft() == 0 && performanceActiveRamp.getCurrentValue() == 1.0f;
         DryChunk dry;
-        copyDry (chunk, dry);
+        if (! fullyEngaged)
+            copyDry (chunk, dry);
 
         if (stutter)
             processStutter (chunk, stutterPresets[presetIndex], chunkIntensity, chunkFrame);
@@ -84,16 +83,17 @@ void GrimvaneProcessor::processPerformance (juce::AudioBuffer<float>& buffer, co
         // Engaging and disengaging crossfade against the untouched input; the
         // form is exact at both ends, so a fully engaged engine's limited
         // output is not nudged past the ceiling by a loud input.
-        for (int i = 0; i < length; ++i)
-        {
-            const float a = performanceActiveRamp.getNextValue();
-            for (int c = 0; c < channels; ++c)
+        if (! fullyEngaged)
+            for (int i = 0; i < length; ++i)
             {
-                float* data = chunk.getWritePointer (c);
-                const float x = dry[(size_t) c][(size_t) i];
-                data[i] = a == 0.0f ? x : x * (1.0f - a) + data[i] * a;
+                const float a = performanceActiveRamp.getNextValue();
+                for (int c = 0; c < channels; ++c)
+                {
+                    float* data = chunk.getWritePointer (c);
+                    const float x = dry[(size_t) c][(size_t) i];
+                    data[i] = a == 0.0f ? x : x * (1.0f - a) + data[i] * a;
+                }
             }
-        }
 
         // Faded out completely: the running state goes only now, so the fade
         // itself was still processed.
@@ -181,7 +181,10 @@ float GrimvaneProcessor::moduleAmount (int module, const FxPreset& preset, float
         const float t = juce::jlimit (0.0f, 1.0f, (chunkIntensity - start) / std::max (1.0f - start, 0.001f));
         const float p = power < 0.2f ? 0.2f : std::min (power, 3.0f);
         const float gain = juce::jlimit (0.0f, 2.0f, fxPowerParams[m]->load (std::memory_order_relaxed) / 100.0f);
-        target = gain * std::pow (smoothstep (t), p);
+        // At either end of the curve the power is exact without the call, so
+        // intensity held at 0 or beyond the module's range takes none.
+        const float shaped = smoothstep (t);
+        target = gain * (shaped == 0.0f || shaped == 1.0f ? shaped : std::pow (shaped, p));
     }
 
     auto& ramp = transitionFxEngine.moduleRamps[m];

@@ -7,6 +7,7 @@
 #include "engines/LinearRamp.h"
 #include "engines/PitchState.h"
 #include "engines/PulseClock.h"
+#include "engines/SweepCutoff.h"
 #include "engines/SweepFilter.h"
 #include "engines/SwitchFade.h"
 
@@ -41,6 +42,7 @@ public:
     void invalidateRealtime();
 
     SweepFilter cutFilter, cutFilter2, airFilter;
+    SweepCutoff cutSweep;
     LagrangeDelayLine echoDelay { 384000 };
     LinearDelayLine jetDelay;
     juce::Reverb reverb;
