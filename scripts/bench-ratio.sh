@@ -5,8 +5,11 @@
 # delay-line pitch shifter, chorus as flanger) at the same block size and rate.
 # Builds nothing: the build folder is $KORVATH_BUILD (default build/).
 #   KORVATH_BENCH_CORE     core to pin to (default: the last one)
-#   KORVATH_BENCH_REPEATS  repetitions per benchmark, the median counts (default 3)
-#   KORVATH_BENCH_MIN_TIME seconds per repetition (default 0.1)
+#   KORVATH_BENCH_REPEATS  repetitions per benchmark, interleaved at random (default 5)
+#   KORVATH_BENCH_MIN_TIME seconds per repetition (default 0.06)
+# Each benchmark counts with its least CPU time over the repetitions: on a
+# shared machine other work only ever adds time, so the least is the figure
+# that moves least between runs, for the stock blocks and the programs alike.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 binary=${KORVATH_BUILD:-build}/benchmarks/KorvathBenchmarks
@@ -15,12 +18,12 @@ core=${KORVATH_BENCH_CORE:-$(($(nproc) - 1))}
 filter='processBlockWithAllModules|processBlockOfProgram/program:[0-9]+/block:[0-9]+/intensity:0/allModules:0|stateVariableFilterWithCutoffPerSample|reverb|limiter|pitchShifterFromDelayLine|chorusAsFlanger|copyBlock'
 
 taskset -c "$core" "$binary" --benchmark_filter="$filter" --benchmark_format=csv \
-  --benchmark_repetitions="${KORVATH_BENCH_REPEATS:-3}" --benchmark_report_aggregates_only=true \
-  --benchmark_enable_random_interleaving=true --benchmark_min_time="${KORVATH_BENCH_MIN_TIME:-0.1}" 2>/dev/null |
+  --benchmark_repetitions="${KORVATH_BENCH_REPEATS:-5}" \
+  --benchmark_enable_random_interleaving=true --benchmark_min_time="${KORVATH_BENCH_MIN_TIME:-0.06}" 2>/dev/null |
 awk -F, '
-  # Median CPU time per benchmark (the one run when there is one), keyed by
-  # its name without the aggregate suffix.
-  $1 ~ /^"/ && $1 !~ /_(mean|stddev|cv)"$/ { name = $1; gsub (/"/, "", name); sub (/_median$/, "", name); cpu[name] = $4 }
+  # Least CPU time per benchmark over its repetitions, keyed by its name;
+  # the aggregate rows are skipped.
+  $1 ~ /^"/ && $1 !~ /_(mean|median|stddev|cv)"$/ { name = $1; gsub (/"/, "", name); if (! (name in cpu) || $4 < cpu[name]) cpu[name] = $4 }
   function arg (name, key,    parts) { return match (name, key ":[0-9]+") ? substr (name, RSTART + length (key) + 1, RLENGTH - length (key) - 1) : "" }
   END {
     split ("44100 48000 96000", rates, " ")
