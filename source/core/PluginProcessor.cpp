@@ -136,6 +136,7 @@ void GrimvaneProcessor::prepareToPlay (double sampleRate, int maximumExpectedSam
     prepareRamp (outputStageRamps.outputGainRamp, 10.0, juce::Decibels::decibelsToGain (outputParam->load (relaxed), -100.0f));
     prepareRamp (outputStageRamps.limiterBlendRamp, 5.0, limiterParam->load (relaxed) > 0.5f ? 1.0f : 0.0f);
     outputStageRamps.limiterGain = 1.0f;
+    outputStageRamps.release = std::exp (-1.0f / (0.06f * (float) sr));
     resetTail.prepare (sr);
     prepareRamp (stutterCapture.stutterGateRamp, 3.0, 0.0f);
     prepareRamp (stutterCapture.stutterMixRamp, 5.0, juce::jlimit (0.0f, 1.0f, stutterMixParam->load (relaxed) / 100.0f));

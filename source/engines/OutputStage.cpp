@@ -51,7 +51,7 @@ void GrimvaneProcessor::applyOutputStage (juce::AudioBuffer<float>& buffer, int 
     if (numSamples < 1)
         return;
 
-    const float gain = juce::Decibels::decibelsToGain (outputParam->load (std::memory_order_relaxed), -100.0f);
+    const float gain = outputStageRamps.gainFor (outputParam->load (std::memory_order_relaxed));
     const bool limiterOn = limiterParam->load (std::memory_order_relaxed) > 0.5f;
 
     if (programs[(size_t) clampedProgram()].engine == EngineKind::sampleBuild)
@@ -80,7 +80,7 @@ void GrimvaneProcessor::applyRampedOutputStage (juce::AudioBuffer<float>& buffer
     stage.outputGainRamp.setTarget (gain);
     stage.limiterBlendRamp.setTarget (limiterOn ? 1.0f : 0.0f);
 
-    const float release = std::exp (-1.0f / (0.06f * (float) currentSampleRate));
+    const float release = stage.release;
     const int channels = buffer.getNumChannels();
     float* const* data = channels > 0 ? buffer.getArrayOfWritePointers() : nullptr;
 
