@@ -32,23 +32,15 @@ void editFillSettings (GrimvaneProcessor& p, std::atomic<bool>& stop)
     }
 }
 
-// Every fill program for thousands of blocks while a second thread edits the fill settings.
-TEST (FillAudioThread, PlaysFillsWithoutAllocatingOrLocking)
+// Every fill program for 1200 blocks of random lengths, each block inside a
+// guarded section; returns how many blocks were playing a fill.
+int playEveryFillProgram (ProcessorHarness& harness, int firstFillProgram)
 {
-    ProcessorHarness harness (48000.0, 512);
     auto& p = harness.processor;
-    const int first = fill::appendFillPrograms (p);
-    for (const int id : { 0, 1, 2, 11, 12, 13 })
-        p.factoryBank[(size_t) id] = fill::makeAsset (6000, 44100.0, [] (int i) { return std::sin (0.05f * (float) i); }, 2);
-
-    std::atomic<bool> stop { false };
-    std::thread editor (editFillSettings, std::ref (p), std::ref (stop));
-
-    guard::clearCounts();
     juce::Random random (19);
     juce::AudioBuffer<float> buffer (2, 512);
     int playingBlocks = 0;
-    for (int program = first; program < p.programCount; ++program)
+    for (int program = firstFillProgram; program < p.programCount; ++program)
     {
         p.setCurrentProgram (program);
         for (int block = 0; block < 1200; ++block)
@@ -65,8 +57,37 @@ TEST (FillAudioThread, PlaysFillsWithoutAllocatingOrLocking)
             playingBlocks += p.fillLiveState.load() == 2 ? 1 : 0;
         }
     }
-    stop.store (true);
-    editor.join();
+    return playingBlocks;
+}
+
+int withFillPrograms (ProcessorHarness& harness)
+{
+    auto& p = harness.processor;
+    const int first = fill::appendFillPrograms (p);
+    for (const int id : { 0, 1, 2, 11, 12, 13 })
+        p.factoryBank[(size_t) id] = fill::makeAsset (6000, 44100.0, [] (int i) { return std::sin (0.05f * (float) i); }, 2);
+    return first;
+}
+
+// Every fill program for thousands of blocks while a second thread edits the
+// fill settings, then again with the settings as they start. How many blocks
+// of the first pass play depends on when the edits land, so only the second
+// pass is held to playing.
+TEST (FillAudioThread, PlaysFillsWithoutAllocatingOrLocking)
+{
+    guard::clearCounts();
+    {
+        ProcessorHarness harness (48000.0, 512);
+        const int first = withFillPrograms (harness);
+        std::atomic<bool> stop { false };
+        std::thread editor (editFillSettings, std::ref (harness.processor), std::ref (stop));
+        playEveryFillProgram (harness, first);
+        stop.store (true);
+        editor.join();
+    }
+
+    ProcessorHarness harness (48000.0, 512);
+    const int playingBlocks = playEveryFillProgram (harness, withFillPrograms (harness));
 
     const auto c = guard::counts();
     EXPECT_EQ (c.allocations, 0) << "allocations on the audio thread";
