@@ -1,12 +1,13 @@
 #include "core/PluginProcessor.h"
 #include "engines/SweepCutoff.h"
 
-#include <limits>
+#include <array>
+#include <type_traits>
 
 namespace
 {
 constexpr uint8_t lowPass = 1, bandPass = 2, notch = 3;
-constexpr uint8_t serial = 1, parallel = 2;
+constexpr uint8_t single = 0, serial = 1, parallel = 2;
 
 juce::dsp::StateVariableTPTFilterType filterTypeFor (uint8_t type)
 {
@@ -18,11 +19,83 @@ juce::dsp::StateVariableTPTFilterType filterTypeFor (uint8_t type)
     return Type::highpass;
 }
 
-// A notch is the input minus its band.
-float filtered (SweepFilter& filter, int channel, float x, uint8_t type)
+// The tap a filter type listens to; a notch is the input minus its band.
+template <uint8_t type>
+float tapped (float x, const SweepFilter::Taps& taps)
 {
-    const float y = filter.processSample (channel, x);
-    return type == notch ? x - y : y;
+    if constexpr (type == lowPass)
+        return taps.low;
+    else if constexpr (type == bandPass)
+        return taps.band;
+    else if constexpr (type == notch)
+        return x - taps.band;
+    else
+        return taps.high;
+}
+
+template <uint8_t value>
+using Constant = std::integral_constant<uint8_t, value>;
+
+// Calls use (Constant<type>) for a filter type known only at run time, so
+// that the per-sample loop inside is compiled for that type, without a branch
+// on it.
+template <typename Use>
+void withType (uint8_t type, Use&& use)
+{
+    if (type == lowPass)
+        use (Constant<lowPass>());
+    else if (type == bandPass)
+        use (Constant<bandPass>());
+    else if (type == notch)
+        use (Constant<notch>());
+    else
+        use (Constant<0>());
+}
+
+// What one run of the two filters needs: their coefficients sample by
+// sample, the wet share, and the chunk's two channels (a mono chunk's second
+// is a scratch copy of its first, whose integrators are not kept).
+struct FilterRun
+{
+    const SweepFilter::Run &first, &second;
+    const float* mix;
+    float blend;
+    std::array<float*, 2> data;
+    bool stereo;
+    int length;
+};
+
+// Both channels in one loop: their recurrences are independent, so each
+// fills the other's wait on its own chain.
+template <uint8_t mode, uint8_t type1, uint8_t type2>
+void runFilters (SweepFilter& filter1, SweepFilter& filter2, const FilterRun& run)
+{
+    const auto& a = run.first;
+    const auto& b = run.second;
+    std::array<SweepFilter::Integrators, 2> s1 { filter1.integrators (0), filter1.integrators (1) };
+    std::array<SweepFilter::Integrators, 2> s2 { filter2.integrators (0), filter2.integrators (1) };
+    for (int i = 0; i < run.length; ++i)
+    {
+        const auto n = (size_t) i;
+        const float mix = run.mix[i];
+        for (size_t c = 0; c < 2; ++c)
+        {
+            const float x = run.data[c][i];
+            const float y1 = tapped<type1> (x, SweepFilter::step (s1[c], x, a.g[n], a.r2[n], a.h[n]));
+            float y = y1;
+            if constexpr (mode == serial)
+                y = tapped<type2> (y1, SweepFilter::step (s2[c], y1, b.g[n], b.r2[n], b.h[n]));
+            else if constexpr (mode == parallel)
+                y = y1 + (tapped<type2> (x, SweepFilter::step (s2[c], x, b.g[n], b.r2[n], b.h[n])) - y1) * run.blend;
+            run.data[c][i] = mix == 0.0f ? x : x + (y - x) * mix;
+        }
+    }
+    for (int c = 0; c < (run.stereo ? 2 : 1); ++c)
+    {
+        filter1.setIntegrators (c, s1[(size_t) c]);
+        if constexpr (mode != single)
+            filter2.setIntegrators (c, s2[(size_t) c]);
+    }
 }
 } // namespace
 
@@ -38,41 +111,83 @@ void GrimvaneProcessor::processFxFilter (juce::AudioBuffer<float>& chunk, const 
     const float f1 = juce::jlimit (12.0f, 19000.0f, preset.sweepEndHz);
     auto& sweep = engine.cutSweep;
     sweep.setEnds (f0, f1, ceiling);
-    engine.cutFilter.setType (filterTypeFor (preset.filterType));
-    engine.cutFilter2.setType (filterTypeFor (preset.filter2Type));
+    auto& filter1 = engine.cutFilter;
+    auto& filter2 = engine.cutFilter2;
+    filter1.setType (filterTypeFor (preset.filterType));
+    filter2.setType (filterTypeFor (preset.filter2Type));
 
     // The second filter is tuned only when it is heard; tuning brings it to the
     // same coefficients whenever it is used again.
-    const bool secondFilter = preset.filter2Mode == serial || preset.filter2Mode == parallel;
-    const int channels = chunk.getNumChannels();
-    // Cutoff and resonance follow the sweep position only: once the sweep has
-    // settled they are the same numbers, and the power is not taken again.
-    float tunedFor = std::numeric_limits<float>::quiet_NaN();
-    for (int i = 0; i < chunk.getNumSamples(); ++i)
+    const uint8_t mode = preset.filter2Mode == serial || preset.filter2Mode == parallel ? preset.filter2Mode : single;
+    const auto resonanceAt = [&] (float s) { return juce::jlimit (0.71f, 2.2f, 0.71f + (preset.sweepEndQ - 0.71f) * s); };
+    const auto secondCutoff = [&] (float hz) { return sweep.limit (preset.filter2Ratio * hz); };
+    const auto secondResonance = [] (float q) { return std::max (0.82f * q, 0.71f); };
+
+    SweepFilter::Run first, second;
+    std::array<float, SweepFilter::maximumRun> s, mix, hz, q, hz2, q2;
+    const bool stereo = chunk.getNumChannels() > 1;
+    std::array<float, SweepFilter::maximumRun> scratch;
+    for (int start = 0; start < chunk.getNumSamples(); start += SweepFilter::maximumRun)
     {
-        const float s = engine.cutSweepRamp.getNextValue();
-        const float mix = engine.cutMixRamp.getNextValue();
-        if (! (s == tunedFor))
+        const int length = std::min (SweepFilter::maximumRun, chunk.getNumSamples() - start);
+        for (int i = 0; i < length; ++i)
+            mix[(size_t) i] = engine.cutMixRamp.getNextValue();
+
+        // Cutoff and resonance follow the sweep position only: once the sweep
+        // has settled they are the same numbers, and the filters keep their
+        // coefficients. While it moves, every sample of the run is tuned at once.
+        if (engine.cutSweepRamp.getStepsLeft() == 0)
         {
-            tunedFor = s;
-            const float cutoff = sweep.at (s);
-            const float q = juce::jlimit (0.71f, 2.2f, 0.71f + (preset.sweepEndQ - 0.71f) * s);
-            engine.cutFilter.tune (cutoff, q);
-            if (secondFilter)
-                engine.cutFilter2.tune (sweep.limit (preset.filter2Ratio * cutoff), std::max (0.82f * q, 0.71f));
+            const float settled = engine.cutSweepRamp.getNextValue();
+            const float cutoff = sweep.at (settled);
+            const float resonance = resonanceAt (settled);
+            filter1.tune (cutoff, resonance);
+            filter1.fill (first, length);
+            if (mode != single)
+            {
+                filter2.tune (secondCutoff (cutoff), secondResonance (resonance));
+                filter2.fill (second, length);
+            }
+        }
+        else
+        {
+            for (int i = 0; i < length; ++i)
+                s[(size_t) i] = engine.cutSweepRamp.getNextValue();
+            sweep.at (s.data(), hz.data(), length);
+            for (int i = 0; i < length; ++i)
+                q[(size_t) i] = resonanceAt (s[(size_t) i]);
+            const int last = length - 1;
+            filter1.tuneRun (hz.data(), q.data(), length, first);
+            filter1.tunedAs (first, last, hz[(size_t) last], q[(size_t) last]);
+            if (mode != single)
+            {
+                for (int i = 0; i < length; ++i)
+                {
+                    hz2[(size_t) i] = secondCutoff (hz[(size_t) i]);
+                    q2[(size_t) i] = secondResonance (q[(size_t) i]);
+                }
+                filter2.tuneRun (hz2.data(), q2.data(), length, second);
+                filter2.tunedAs (second, last, hz2[(size_t) last], q2[(size_t) last]);
+            }
         }
 
-        for (int c = 0; c < channels; ++c)
-        {
-            float* data = chunk.getWritePointer (c);
-            const float x = data[i];
-            const float y1 = filtered (engine.cutFilter, c, x, preset.filterType);
-            float y = y1;
-            if (preset.filter2Mode == serial)
-                y = filtered (engine.cutFilter2, c, y1, preset.filter2Type);
-            else if (preset.filter2Mode == parallel)
-                y = y1 + (filtered (engine.cutFilter2, c, x, preset.filter2Type) - y1) * preset.filter2Blend;
-            data[i] = mix == 0.0f ? x : x + (y - x) * mix;
-        }
+        if (chunk.getNumChannels() == 0)
+            continue;
+        float* left = chunk.getWritePointer (0, start);
+        if (! stereo)
+            std::copy_n (left, length, scratch.begin());
+        const FilterRun run { first, second, mix.data(), preset.filter2Blend,
+                              { left, stereo ? chunk.getWritePointer (1, start) : scratch.data() }, stereo, length };
+        withType (preset.filterType, [&] (auto type1) {
+            if (mode == single)
+                runFilters<single, type1, 0> (filter1, filter2, run);
+            else
+                withType (preset.filter2Type, [&] (auto type2) {
+                    if (mode == serial)
+                        runFilters<serial, type1, type2> (filter1, filter2, run);
+                    else
+                        runFilters<parallel, type1, type2> (filter1, filter2, run);
+                });
+        });
     }
 }

@@ -33,6 +33,18 @@ public:
         return limit (start * (float) polynomial::exponential ((double) s * logRatio));
     }
 
+    // at() for n positions, two exponentials at a time.
+    void at (const float* s, float* hz, int n) const noexcept
+    {
+        for (int i = 0; i < n; i += 2)
+        {
+            const int next = std::min (i + 1, n - 1);
+            const auto e = polynomial::exponentials (polynomial::Double2 { (double) s[i], (double) s[next] } * logRatio);
+            hz[i] = limit (start * (float) e[0]);
+            hz[next] = limit (start * (float) e[1]);
+        }
+    }
+
     float limit (float hz) const noexcept { return std::min (std::max (hz, 12.0f), ceiling); }
 
 private:

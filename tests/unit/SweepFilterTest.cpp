@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 namespace
@@ -73,5 +74,83 @@ TEST (SweepCutoff, MatchesThePowerWithinAUnitInTheLastPlace)
             EXPECT_LT (differing, positions / 500) << e[0] << " to " << e[1] << " Hz";
             EXPECT_EQ (sweep.at (0.0f), std::min (e[0], ceiling));
         }
+}
+} // namespace
+
+namespace
+{
+// A sweep tuned run by run (full runs and short odd ones, cutoffs up to 0.7 fs
+// so that some lanes lie past the Nyquist frequency) gives each sample the
+// coefficients tune() gives it: two steps from rest, which depend on all
+// three, come out the same in every tap. Past the Nyquist frequency the
+// filter is unstable, so each sample is probed from rest rather than run on.
+// The filter is left tuned to the run's last cutoff and resonance.
+TEST (SweepFilter, TunedRunByRunMatchesTunedSampleBySample)
+{
+    for (const double rate : { 44100.0, 96000.0 })
+        for (const int runLength : { SweepFilter::maximumRun, 7, 1 })
+        {
+            const juce::dsp::ProcessSpec spec { rate, 512, 2 };
+            SweepFilter bySample, byRun;
+            bySample.prepare (spec);
+            byRun.prepare (spec);
+            SweepFilter::Run run;
+            std::array<float, SweepFilter::maximumRun> hz, resonance;
+            int mismatches = 0;
+            constexpr int length = 20000;
+            for (int start = 0; start < length; start += runLength)
+            {
+                for (int i = 0; i < runLength; ++i)
+                {
+                    const double s = 0.5 - 0.5 * std::cos (2.0 * M_PI * 3.0 * (start + i) / length);
+                    hz[(size_t) i] = (float) (12.0 * std::pow (0.7 * rate / 12.0, s));
+                    resonance[(size_t) i] = (float) (0.71 + 1.49 * s);
+                }
+                byRun.tuneRun (hz.data(), resonance.data(), runLength, run);
+                byRun.tunedAs (run, runLength - 1, hz[(size_t) runLength - 1], resonance[(size_t) runLength - 1]);
+                for (int i = 0; i < runLength; ++i)
+                {
+                    const auto n = (size_t) i;
+                    bySample.tune (hz[n], resonance[n]);
+                    SweepFilter::Integrators probe;
+                    for (const float x : { 1.0f, -0.5f })
+                    {
+                        const auto taps = SweepFilter::step (probe, x, run.g[n], run.r2[n], run.h[n]);
+                        for (const auto& [type, tap] : { std::pair { SweepFilter::Type::highpass, taps.high },
+                                                        std::pair { SweepFilter::Type::bandpass, taps.band },
+                                                        std::pair { SweepFilter::Type::lowpass, taps.low } })
+                        {
+                            bySample.setType (type);
+                            bySample.reset();
+                            const float first = bySample.processSample (0, 1.0f);
+                            const float expected = x == 1.0f ? first : bySample.processSample (0, x);
+                            mismatches += tap != expected;
+                        }
+                    }
+                }
+            }
+            EXPECT_EQ (mismatches, 0) << rate << " Hz, runs of " << runLength;
+            EXPECT_EQ (byRun.getCutoffFrequency(), bySample.getCutoffFrequency());
+            EXPECT_EQ (byRun.getResonance(), bySample.getResonance());
+            byRun.reset();
+            bySample.reset();
+            byRun.setType (SweepFilter::Type::lowpass);
+            bySample.setType (SweepFilter::Type::lowpass);
+            for (const float x : { 1.0f, -0.5f })
+                EXPECT_EQ (byRun.processSample (0, x), bySample.processSample (0, x)) << "tuned as the run's last sample";
+        }
+}
+
+// The cutoffs of many positions at once are those of each position alone,
+// for an odd count too.
+TEST (SweepCutoff, ManyPositionsAtOnceMatchOneByOne)
+{
+    const SweepCutoff sweep (28.0f, 4800.0f, 0.45f * 44100.0f);
+    std::array<float, 15> positions, cutoffs;
+    for (size_t i = 0; i < positions.size(); ++i)
+        positions[i] = 0.37f + 0.0417f * (float) i;
+    sweep.at (positions.data(), cutoffs.data(), (int) positions.size());
+    for (size_t i = 0; i < positions.size(); ++i)
+        EXPECT_EQ (cutoffs[i], sweep.at (positions[i])) << positions[i];
 }
 } // namespace

@@ -1,0 +1,132 @@
+#include "support/ProcessorHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+
+namespace
+{
+// CUT as a plain per-sample loop: the ramps advanced, the sweep's cutoff and
+// resonance taken and both filters tuned and run one sample at a time, from
+// copies of the engine's own state. The engine must give these samples.
+struct CutModel
+{
+    explicit CutModel (const TransitionFxEngine& engine)
+        : first (engine.cutFilter), second (engine.cutFilter2), sweep (engine.cutSweep),
+          mixRamp (engine.cutMixRamp), sweepRamp (engine.cutSweepRamp)
+    {
+    }
+
+    static juce::dsp::StateVariableTPTFilterType typeFor (uint8_t type)
+    {
+        using Type = juce::dsp::StateVariableTPTFilterType;
+        return type == 1 ? Type::lowpass : (type == 0 ? Type::highpass : Type::bandpass);
+    }
+
+    static float run (SweepFilter& filter, int channel, float x, uint8_t type)
+    {
+        const float y = filter.processSample (channel, x);
+        return type == 3 ? x - y : y;
+    }
+
+    void process (juce::AudioBuffer<float>& chunk, const FxPreset& preset, float amount, double sampleRate)
+    {
+        const float a = juce::jlimit (0.0f, 1.0f, amount);
+        mixRamp.setTarget (a > 0.0001f ? 1.0f : 0.0f);
+        sweepRamp.setTarget (a);
+        sweep.setEnds (juce::jlimit (12.0f, 19000.0f, preset.sweepStartHz), juce::jlimit (12.0f, 19000.0f, preset.sweepEndHz),
+                       std::min (0.45f * (float) sampleRate, 19000.0f));
+        first.setType (typeFor (preset.filterType));
+        second.setType (typeFor (preset.filter2Type));
+        for (int i = 0; i < chunk.getNumSamples(); ++i)
+        {
+            const float s = sweepRamp.getNextValue();
+            const float mix = mixRamp.getNextValue();
+            const float cutoff = sweep.at (s);
+            const float q = juce::jlimit (0.71f, 2.2f, 0.71f + (preset.sweepEndQ - 0.71f) * s);
+            first.tune (cutoff, q);
+            if (preset.filter2Mode != 0)
+                second.tune (sweep.limit (preset.filter2Ratio * cutoff), std::max (0.82f * q, 0.71f));
+            for (int c = 0; c < chunk.getNumChannels(); ++c)
+            {
+                float* data = chunk.getWritePointer (c);
+                const float x = data[i];
+                const float y1 = run (first, c, x, preset.filterType);
+                float y = y1;
+                if (preset.filter2Mode == 1)
+                    y = run (second, c, y1, preset.filter2Type);
+                else if (preset.filter2Mode == 2)
+                    y = y1 + (run (second, c, x, preset.filter2Type) - y1) * preset.filter2Blend;
+                data[i] = mix == 0.0f ? x : x + (y - x) * mix;
+            }
+        }
+    }
+
+    SweepFilter first, second;
+    SweepCutoff sweep;
+    LinearRamp mixRamp, sweepRamp;
+};
+
+struct CutCase
+{
+    const char* name;
+    uint8_t type, type2, mode;
+    int channels;
+    double sampleRate;
+};
+
+class CutFilter : public ::testing::TestWithParam<CutCase>
+{
+};
+
+// Noise through CUT in chunks of 16 and of odd lengths (one longer than a
+// run), its amount moving every chunk, then held (the sweep settles), then at
+// 0 (the wet share fades out) and back: every sample is the model's.
+TEST_P (CutFilter, SweepsAsThePerSampleLoopDoes)
+{
+    const auto& c = GetParam();
+    ProcessorHarness harness (c.sampleRate);
+    auto& p = harness.processor;
+    FxPreset& preset = p.fxPresets[0];
+    preset.filterType = c.type;
+    preset.filter2Type = c.type2;
+    preset.filter2Mode = c.mode;
+    preset.sweepStartHz = 30.0f;
+    preset.sweepEndHz = 9000.0f;
+    preset.sweepEndQ = 2.0f;
+    preset.filter2Ratio = 3.0f; // the second cutoff meets the ceiling
+    preset.filter2Blend = 0.4f;
+    CutModel model (p.transitionFxEngine);
+
+    juce::Random random (17);
+    constexpr std::array<int, 4> lengths { 16, 16, 7, 37 };
+    int mismatches = 0;
+    for (int k = 0; k < 1200; ++k)
+    {
+        const int length = lengths[(size_t) k % lengths.size()];
+        const float amount = k < 500 ? 0.5f + 0.5f * std::sin ((float) k * 0.05f) : (k < 800 ? 0.8f : (k < 1000 ? 0.0f : 1.0f));
+        juce::AudioBuffer<float> chunk (c.channels, length), expected (c.channels, length);
+        for (int ch = 0; ch < c.channels; ++ch)
+            for (int i = 0; i < length; ++i)
+                chunk.setSample (ch, i, random.nextFloat() - 0.5f);
+        expected.makeCopyOf (chunk);
+        p.processFxFilter (chunk, preset, amount);
+        model.process (expected, preset, amount, c.sampleRate);
+        for (int ch = 0; ch < c.channels; ++ch)
+            for (int i = 0; i < length; ++i)
+                mismatches += chunk.getSample (ch, i) != expected.getSample (ch, i);
+    }
+    EXPECT_EQ (mismatches, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    PerformancePath, CutFilter,
+    ::testing::Values (CutCase { "high_pass", 0, 0, 0, 2, 44100.0 }, CutCase { "low_pass_mono", 1, 0, 0, 1, 48000.0 },
+                       CutCase { "band_pass", 2, 0, 0, 2, 96000.0 }, CutCase { "notch", 3, 0, 0, 2, 48000.0 },
+                       CutCase { "serial_high_then_band", 0, 2, 1, 2, 44100.0 },
+                       CutCase { "serial_notches_mono", 3, 3, 1, 1, 48000.0 },
+                       CutCase { "parallel_band_and_high", 2, 0, 2, 2, 96000.0 },
+                       CutCase { "parallel_low_and_notch", 1, 3, 2, 2, 44100.0 }),
+    [] (const auto& info) { return std::string (info.param.name); });
+} // namespace
