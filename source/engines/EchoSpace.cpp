@@ -130,12 +130,19 @@ void GrimvaneProcessor::processFxEcho (const FxPreset& preset, float amount, con
             case EchoMode::damped:
             {
                 auto state = engine.echoDampState;
+                // tanh (x) / drive = 1 / drive - (2 / drive) / (e^2x + 1): the
+                // saturation and the division by the drive in one division for
+                // both lines, in double and rounded to float once, where
+                // tanh's float divided by the drive rounds twice; the two
+                // differ by at most a unit in the last place of a float.
+                const double inverseDrive = 1.0 / drive, twiceInverseDrive = 2.0 / drive;
                 runEchoLines (engine, l, r, times, n, [&] (float xL, float xR, float yL, float yR) {
                     state[0] = damping * state[0] + (1.0f - damping) * yL;
                     state[1] = damping * state[1] + (1.0f - damping) * yR;
-                    const auto saturated = polynomial::hyperbolicTangents (drive * (xL + feedback * state[0]),
-                                                                           drive * (xR + feedback * state[1]));
-                    return EchoStep { xL + level * state[0], xR + level * state[1], saturated[0] / drive, saturated[1] / drive };
+                    const polynomial::Double2 doubled { 2.0 * (double) (drive * (xL + feedback * state[0])),
+                                                        2.0 * (double) (drive * (xR + feedback * state[1])) };
+                    const polynomial::Double2 line = inverseDrive - twiceInverseDrive / (polynomial::exponentials (doubled) + 1.0);
+                    return EchoStep { xL + level * state[0], xR + level * state[1], (float) line[0], (float) line[1] };
                 });
                 engine.echoDampState = state;
                 break;

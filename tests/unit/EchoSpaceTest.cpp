@@ -234,6 +234,32 @@ TEST_F (EchoModule, NothingFromBeforeAnInvalidationIsHeard)
     EXPECT_GT (controlAfter.getMagnitude (0, 0, 48000), 0.1f);
 }
 
+TEST_F (EchoModule, RepeatsLandOnTheDelayWhetherShorterOrLongerThanAPass)
+{
+    // Delays below, at and above a pass of 16 samples, so that short repeats
+    // are read back from samples written within the same pass: each repeat
+    // must come its delay after the one before, fed back.
+    preset.delayFeedbackGain = 0.5f; // 0.425 at full amount
+    for (const int delay : { 1, 2, 12, 16, 17, 18, 40 })
+    {
+        EchoRig rig;
+        rig.preset = preset;
+        rig.preset.delayBeatsLeft = rig.preset.delayBeatsRight = (float) delay / (float) beatAt120;
+        auto buffer = silence (2, 200);
+        buffer.setSample (0, 5, 1.0f);
+        rig.echo (buffer, 1.0f);
+
+        float expected = 0.5f;
+        for (int repeat = 1; repeat <= 3; ++repeat, expected *= 0.425f)
+            EXPECT_NEAR (buffer.getSample (0, 5 + repeat * delay), expected, 1.0e-4f) << delay << " samples, repeat " << repeat;
+        // Nothing between the impulse and its first repeat.
+        if (delay > 1)
+        {
+            EXPECT_LT (buffer.getMagnitude (0, 6, delay - 1), 1.0e-4f) << delay << " samples";
+        }
+    }
+}
+
 TEST_F (EchoModule, PingPongRepeatsAlternateBetweenTheSides)
 {
     // 0.25 beats = 6000 samples; a centred impulse goes out on the left first.
