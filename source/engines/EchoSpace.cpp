@@ -14,6 +14,10 @@ namespace
 {
 constexpr double twoPi = juce::MathConstants<double>::twoPi;
 
+// The echo goes through in passes of at most this many samples: a pass works
+// out both lines' delays for all its samples first, then runs the lines.
+constexpr int echoPassLength = 16;
+
 // The wet output and the line input of one echo channel pair.
 struct EchoStep
 {
@@ -34,6 +38,33 @@ void copyIntoWrap (float* ring, int start, const float* source, int count, int r
     std::copy (source, source + first, ring + start);
     std::copy (source + first, source + count, ring);
 }
+
+// Reads both lines, feeds them the steps `feedback` makes of each input and
+// line output, and leaves the wet samples in the buffers. One instance per
+// mode, so the mode is not decided again every sample.
+template <typename Feedback>
+void runEchoLines (TransitionFxEngine& engine, float* left, float* right, const EchoTimes* times, int n,
+                   Feedback&& feedback)
+{
+    auto& line = engine.echoDelay;
+    const int64_t samplesSinceReset = engine.echoSamplesSinceReset;
+    for (int i = 0; i < n; ++i)
+    {
+        float yL = line.popSample (0, times[i].left);
+        float yR = line.popSample (1, times[i].right);
+        if (! echoLineReady (samplesSinceReset + i, times[i].left))
+            yL = 0.0f;
+        if (! echoLineReady (samplesSinceReset + i, times[i].right))
+            yR = 0.0f;
+
+        const EchoStep step = feedback (left[i], right[i], yL, yR);
+        line.pushSample (0, step.lineLeft);
+        line.pushSample (1, step.lineRight);
+        left[i] = step.wetLeft;
+        right[i] = step.wetRight;
+    }
+    engine.echoSamplesSinceReset = samplesSinceReset + n;
+}
 } // namespace
 
 void GrimvaneProcessor::processFxEcho (const FxPreset& preset, float amount, const HostFrame& chunkFrame, int numSamples)
@@ -50,65 +81,86 @@ void GrimvaneProcessor::processFxEcho (const FxPreset& preset, float amount, con
 
     float* left = engine.sendBus.getWritePointer (0);
     float* right = engine.sendBus.getWritePointer (1);
-
-    // The times move with the LFO in the wobbling modes and otherwise only with
-    // the ramped amount (tape mode), so they are recomputed only then.
     const bool wobbles = echoWobbles (mode);
-    EchoTimes times;
-    float timesAmount = std::numeric_limits<float>::quiet_NaN();
-    RotatingPhasor lfo (engine.echoLfoPhase, lfoStep);
 
-    for (int i = 0; i < numSamples; ++i)
+    for (int start = 0; start < numSamples; start += echoPassLength)
     {
-        const float ramped = engine.echoAmountRamp.getNextValue();
-        if (wobbles || ! (ramped == timesAmount))
-        {
-            times = echoDelayTimes (mode, preset.delayBeatsLeft, preset.delayBeatsRight, chunkFrame.samplesPerBeat,
-                                    preset.delayModDepthMs, lfo.sine, lfo.cosine, ramped, currentSampleRate);
-            timesAmount = ramped;
-        }
-        float yL = engine.echoDelay.popSample (0, times.left);
-        float yR = engine.echoDelay.popSample (1, times.right);
-        if (! echoLineReady (engine.echoSamplesSinceReset, times.left))
-            yL = 0.0f;
-        if (! echoLineReady (engine.echoSamplesSinceReset, times.right))
-            yR = 0.0f;
+        const int n = std::min (echoPassLength, numSamples - start);
 
-        const float xL = left[i], xR = right[i];
-        EchoStep step {};
+        // The times move with the LFO in the wobbling modes and otherwise only
+        // with the ramped amount (tape mode), so they are recomputed only then.
+        float ramped[echoPassLength];
+        for (int i = 0; i < n; ++i)
+            ramped[i] = engine.echoAmountRamp.getNextValue();
+        EchoTimes times[echoPassLength];
+        if (mode == EchoMode::tape)
+        {
+            const TapeCurve tape (tapeRest (ramped[0]));
+            for (int i = 0; i < n; ++i)
+                times[i] = i > 0 && ramped[i] == ramped[i - 1]
+                               ? times[i - 1]
+                               : tapeEchoTimes (tape.at (tapeRest (ramped[i])), currentSampleRate);
+        }
+        else if (wobbles)
+        {
+            RotatingPhasor lfo (engine.echoLfoPhase, lfoStep);
+            for (int i = 0; i < n; ++i)
+            {
+                times[i] = echoDelayTimes (mode, preset.delayBeatsLeft, preset.delayBeatsRight, chunkFrame.samplesPerBeat,
+                                           preset.delayModDepthMs, lfo.sine, lfo.cosine, ramped[i], currentSampleRate);
+                lfo.advance();
+            }
+        }
+        else
+        {
+            std::fill_n (times, n, echoDelayTimes (mode, preset.delayBeatsLeft, preset.delayBeatsRight, chunkFrame.samplesPerBeat,
+                                                   preset.delayModDepthMs, 0.0, 1.0, ramped[0], currentSampleRate));
+        }
+        for (int i = 0; i < n; ++i)
+        {
+            engine.echoLfoPhase += lfoStep;
+            if (engine.echoLfoPhase >= twoPi)
+                engine.echoLfoPhase -= twoPi;
+        }
+
+        float* l = left + start;
+        float* r = right + start;
         switch (mode)
         {
             case EchoMode::damped:
             {
-                auto& state = engine.echoDampState;
-                state[0] = damping * state[0] + (1.0f - damping) * yL;
-                state[1] = damping * state[1] + (1.0f - damping) * yR;
-                const auto saturated = polynomial::hyperbolicTangents (drive * (xL + feedback * state[0]),
-                                                                       drive * (xR + feedback * state[1]));
-                step = { xL + level * state[0], xR + level * state[1], saturated[0] / drive, saturated[1] / drive };
+                auto state = engine.echoDampState;
+                // tanh (x) / drive = 1 / drive - (2 / drive) / (e^2x + 1): the
+                // saturation and the division by the drive in one division for
+                // both lines, in double and rounded to float once, where
+                // tanh's float divided by the drive rounds twice; the two
+                // differ by at most a unit in the last place of a float.
+                const double inverseDrive = 1.0 / drive, twiceInverseDrive = 2.0 / drive;
+                runEchoLines (engine, l, r, times, n, [&] (float xL, float xR, float yL, float yR) {
+                    state[0] = damping * state[0] + (1.0f - damping) * yL;
+                    state[1] = damping * state[1] + (1.0f - damping) * yR;
+                    const polynomial::Double2 doubled { 2.0 * (double) (drive * (xL + feedback * state[0])),
+                                                        2.0 * (double) (drive * (xR + feedback * state[1])) };
+                    const polynomial::Double2 line = inverseDrive - twiceInverseDrive / (polynomial::exponentials (doubled) + 1.0);
+                    return EchoStep { xL + level * state[0], xR + level * state[1], (float) line[0], (float) line[1] };
+                });
+                engine.echoDampState = state;
                 break;
             }
             case EchoMode::pingPong:
                 // The sum enters on the left only; each repeat crosses to the other side.
-                step = { xL + level * yL, xR + level * yR, 0.5f * (xL + xR) + feedback * yR, feedback * yL };
+                runEchoLines (engine, l, r, times, n, [&] (float xL, float xR, float yL, float yR) {
+                    return EchoStep { xL + level * yL, xR + level * yR, 0.5f * (xL + xR) + feedback * yR, feedback * yL };
+                });
                 break;
             case EchoMode::plain:
             case EchoMode::modulated:
             case EchoMode::tape:
-                step = { xL + level * yL, xR + level * yR, xL + feedback * yL, xR + feedback * yR };
+                runEchoLines (engine, l, r, times, n, [&] (float xL, float xR, float yL, float yR) {
+                    return EchoStep { xL + level * yL, xR + level * yR, xL + feedback * yL, xR + feedback * yR };
+                });
                 break;
         }
-
-        engine.echoDelay.pushSample (0, step.lineLeft);
-        engine.echoDelay.pushSample (1, step.lineRight);
-        left[i] = step.wetLeft;
-        right[i] = step.wetRight;
-
-        lfo.advance();
-        engine.echoLfoPhase += lfoStep;
-        if (engine.echoLfoPhase >= twoPi)
-            engine.echoLfoPhase -= twoPi;
-        ++engine.echoSamplesSinceReset;
     }
 }
 

@@ -32,6 +32,59 @@ constexpr double echoLongestDelay = 383900.0;
 
 inline bool echoWobbles (EchoMode mode) noexcept { return mode == EchoMode::damped || mode == EchoMode::modulated; }
 
+// NaN-safe: anything not above one sample becomes one sample.
+inline EchoTimes limitedEchoTimes (double left, double right) noexcept
+{
+    const auto limit = [] (double d) { return (float) (d > 1.0 ? std::min (d, echoLongestDelay) : 1.0); };
+    return { limit (left), limit (right) };
+}
+
+// Tape mode's times follow rest^2.4, rest being what the ramped amount lacks of 1.
+inline double tapeRest (float rampedAmount) noexcept { return 1.0 - std::min (rampedAmount, 1.0f); }
+
+inline EchoTimes tapeEchoTimes (double curve, double sampleRate) noexcept
+{
+    const double left = (0.003 + 0.247 * curve) * sampleRate;
+    return limitedEchoTimes (left, 1.31 * left);
+}
+
+// rest^2.4 for the rests of one chunk, where pow is too dear to take every
+// sample while the amount ramps. It is exact at the chunk's first rest (one
+// pow) and elsewhere that value times (rest / first)^2.4 = (1 - t)^2.4,
+// t = (first - rest) / first, from its binomial series to t^10: for
+// |t| <= 1/32 the first term left out is below 1e-18 of the value, and the
+// whole stays within a few units in the last place of pow's double, so the
+// float delays come out the same. The difference of two rests that close is
+// exact; farther rests (the ramp's last steps before rest 0) and NaN take pow.
+class TapeCurve
+{
+public:
+    explicit TapeCurve (double firstRest) noexcept
+        : first (firstRest), atFirst (std::pow (firstRest, 2.4)), reciprocal (1.0 / firstRest)
+    {
+    }
+
+    double at (double rest) const noexcept
+    {
+        const double t = (first - rest) * reciprocal;
+        return std::abs (t) <= 1.0 / 32.0 ? atFirst * ratioPower (t) : std::pow (rest, 2.4);
+    }
+
+private:
+    // (1 - t)^2.4 = sum of binomial (2.4, k) (-t)^k, by Estrin's scheme.
+    static double ratioPower (double t) noexcept
+    {
+        constexpr double c1 = -2.4, c2 = c1 * -1.4 / 2.0, c3 = c2 * -0.4 / 3.0, c4 = c3 * 0.6 / 4.0,
+                         c5 = c4 * 1.6 / 5.0, c6 = c5 * 2.6 / 6.0, c7 = c6 * 3.6 / 7.0, c8 = c7 * 4.6 / 8.0,
+                         c9 = c8 * 5.6 / 9.0, c10 = c9 * 6.6 / 10.0;
+        const double t2 = t * t, t4 = t2 * t2, t8 = t4 * t4;
+        return (1.0 + c1 * t + (c2 + c3 * t) * t2) + ((c4 + c5 * t) + (c6 + c7 * t) * t2) * t4
+               + ((c8 + c9 * t) + c10 * t2) * t8;
+    }
+
+    double first, atFirst, reciprocal;
+};
+
 // Both lines' delays in samples for one sample. Beat times follow the tempo and
 // wobble with the LFO in the damped and modulated modes, the left one with the
 // LFO's sine and the right one a quarter turn ahead, with its cosine; tape mode
@@ -51,15 +104,9 @@ inline EchoTimes echoDelayTimes (EchoMode mode, float beatsLeft, float beatsRigh
     }
 
     if (mode == EchoMode::tape)
-    {
-        const double rest = 1.0 - std::min (rampedAmount, 1.0f);
-        left = (0.003 + 0.247 * std::pow (rest, 2.4)) * sampleRate;
-        right = 1.31 * left;
-    }
+        return tapeEchoTimes (std::pow (tapeRest (rampedAmount), 2.4), sampleRate);
 
-    // NaN-safe: anything not above one sample becomes one sample.
-    const auto limit = [] (double d) { return (float) (d > 1.0 ? std::min (d, echoLongestDelay) : 1.0); };
-    return { limit (left), limit (right) };
+    return limitedEchoTimes (left, right);
 }
 
 // The same at an LFO phase.

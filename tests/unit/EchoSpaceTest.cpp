@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -61,6 +62,48 @@ TEST (EchoTiming, TapeTimeShrinksFrom250To3MillisecondsAsTheAmountRises)
     const auto half = at (0.5f);
     EXPECT_NEAR (half.left, (0.003 + 0.247 * std::pow (0.5, 2.4)) * rate, 1.0e-2);
     EXPECT_NEAR (half.right, 1.31 * half.left, 1.0e-2);
+}
+
+TEST (EchoTiming, TapeCurveAlongARampMatchesPowAndGivesTheSameDelays)
+{
+    // Chunks of 16 ramped amounts as the echo's ramp makes them (float steps
+    // from fast jumps to slow glides, up and down, ending at and starting
+    // from 1): the curve stays within a few units in the last place of pow,
+    // and the delay times it gives are the same floats at every rate.
+    juce::Random random (7);
+    int checked = 0, fromSeries = 0;
+    for (int chunk = 0; chunk < 40000; ++chunk)
+    {
+        float amount = chunk % 10 == 0 ? 1.0f : random.nextFloat();
+        const float steps = chunk % 3 == 0 ? 40.0f : 882.0f * (float) (1 + chunk % 40);
+        const float step = (2.0f * random.nextFloat() - 1.0f) / steps;
+        const TapeCurve curve (tapeRest (amount));
+        const double first = tapeRest (amount);
+        for (int i = 0; i < 16; ++i, amount += step)
+        {
+            const double rest = tapeRest (amount);
+            const double exact = std::pow (rest, 2.4), ours = curve.at (rest);
+            const double ulp = std::nextafter (exact, std::numeric_limits<double>::infinity()) - exact;
+            ASSERT_LE (std::abs (ours - exact), 6.0 * ulp) << "rest " << rest << " in a chunk from " << first;
+            for (double sampleRate : { 44100.0, 48000.0, 96000.0 })
+            {
+                const auto direct = echoDelayTimes (EchoMode::tape, 0.5f, 0.75f, beatAt120, 0.0f, 0.0, amount, sampleRate);
+                const auto viaCurve = tapeEchoTimes (ours, sampleRate);
+                ASSERT_EQ (viaCurve.left, direct.left) << "amount " << amount << " at " << sampleRate;
+                ASSERT_EQ (viaCurve.right, direct.right) << "amount " << amount << " at " << sampleRate;
+            }
+            fromSeries += std::abs ((first - rest) / first) <= 1.0 / 32.0;
+            ++checked;
+        }
+    }
+    // Most values come from the series, not from pow.
+    EXPECT_GT (fromSeries, checked / 2);
+
+    // A chunk from rest 0 and NaN take pow's values.
+    const TapeCurve fromZero (0.0);
+    EXPECT_EQ (fromZero.at (0.0), 0.0);
+    EXPECT_EQ (fromZero.at (0.25), std::pow (0.25, 2.4));
+    EXPECT_TRUE (std::isnan (TapeCurve (0.5).at (std::numeric_limits<double>::quiet_NaN())));
 }
 
 TEST (EchoTiming, ALineIsSilentUntilItHoldsFreshSamplesForItsWholeDelay)
@@ -189,6 +232,32 @@ TEST_F (EchoModule, NothingFromBeforeAnInvalidationIsHeard)
     auto controlAfter = silence (2, 48000);
     control.echo (controlAfter, 1.0f);
     EXPECT_GT (controlAfter.getMagnitude (0, 0, 48000), 0.1f);
+}
+
+TEST_F (EchoModule, RepeatsLandOnTheDelayWhetherShorterOrLongerThanAPass)
+{
+    // Delays below, at and above a pass of 16 samples, so that short repeats
+    // are read back from samples written within the same pass: each repeat
+    // must come its delay after the one before, fed back.
+    preset.delayFeedbackGain = 0.5f; // 0.425 at full amount
+    for (const int delay : { 1, 2, 12, 16, 17, 18, 40 })
+    {
+        EchoRig rig;
+        rig.preset = preset;
+        rig.preset.delayBeatsLeft = rig.preset.delayBeatsRight = (float) delay / (float) beatAt120;
+        auto buffer = silence (2, 200);
+        buffer.setSample (0, 5, 1.0f);
+        rig.echo (buffer, 1.0f);
+
+        float expected = 0.5f;
+        for (int repeat = 1; repeat <= 3; ++repeat, expected *= 0.425f)
+            EXPECT_NEAR (buffer.getSample (0, 5 + repeat * delay), expected, 1.0e-4f) << delay << " samples, repeat " << repeat;
+        // Nothing between the impulse and its first repeat.
+        if (delay > 1)
+        {
+            EXPECT_LT (buffer.getMagnitude (0, 6, delay - 1), 1.0e-4f) << delay << " samples";
+        }
+    }
 }
 
 TEST_F (EchoModule, PingPongRepeatsAlternateBetweenTheSides)
