@@ -176,15 +176,9 @@ float GrimvaneProcessor::moduleAmount (int module, const FxPreset& preset, float
         // A module switched on by hand but not part of the program rises
         // linearly from intensity 0.
         const auto& curve = preset.modules[m];
-        const float start = curve.enabled ? curve.start : 0.0f;
-        const float power = curve.enabled ? curve.power : 1.0f;
-        const float t = juce::jlimit (0.0f, 1.0f, (chunkIntensity - start) / std::max (1.0f - start, 0.001f));
-        const float p = power < 0.2f ? 0.2f : std::min (power, 3.0f);
-        const float gain = juce::jlimit (0.0f, 2.0f, fxPowerParams[m]->load (std::memory_order_relaxed) / 100.0f);
-        // At either end of the curve the power is exact without the call, so
-        // intensity held at 0 or beyond the module's range takes none.
-        const float shaped = smoothstep (t);
-        target = gain * (shaped == 0.0f || shaped == 1.0f ? shaped : std::pow (shaped, p));
+        target = transitionFxEngine.moduleCurves[m].targetFor ({ chunkIntensity, curve.enabled ? curve.start : 0.0f,
+                                                                 curve.enabled ? curve.power : 1.0f,
+                                                                 fxPowerParams[m]->load (std::memory_order_relaxed) });
     }
 
     auto& ramp = transitionFxEngine.moduleRamps[m];

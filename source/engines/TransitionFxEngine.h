@@ -5,6 +5,7 @@
 #include "engines/LagrangeDelayLine.h"
 #include "engines/LinearDelayLine.h"
 #include "engines/LinearRamp.h"
+#include "engines/ModuleCurve.h"
 #include "engines/PitchState.h"
 #include "engines/PulseClock.h"
 #include "engines/SweepCutoff.h"
@@ -74,6 +75,7 @@ public:
     float inputEnvelopeLevel = 0.0f;
     InputFollowerCoefficients inputFollowerCoefficients { 44100.0 };
     std::array<LinearRamp, fxModule::count> moduleRamps;
+    std::array<ModuleCurveCache, fxModule::count> moduleCurves;
     LinearRamp cutMixRamp, cutSweepRamp, echoAmountRamp;
     juce::AudioBuffer<float> inputEnvelope;
     uint64_t noiseState = noiseSeed;
