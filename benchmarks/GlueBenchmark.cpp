@@ -2,7 +2,7 @@
 
 // The per-chunk steps around the modules, each on its own, chunk by chunk as
 // the engine runs them over a 512-sample block of the benchmark track at
-// 48 kHz: the output stage (its limiter reduces the kicks), the input
+// 48 kHz: the output stage (with and without limiting), the input
 // follower, and the eight module amounts with intensity held or moving.
 namespace
 {
@@ -11,10 +11,11 @@ constexpr int blockSize = 512;
 constexpr int chunkLength = 16;
 
 template <typename Step>
-void timeChunks (benchmark::State& state, ProcessorHarness& harness, Step&& step)
+void timeChunks (benchmark::State& state, ProcessorHarness& harness, Step&& step, float trackGain = 1.0f)
 {
     juce::ScopedNoDenormals noDenormals;
-    const auto track = benchmarkTrack (sampleRate);
+    auto track = benchmarkTrack (sampleRate);
+    track.applyGain (trackGain);
     juce::AudioBuffer<float> buffer (2, blockSize);
     int position = 0;
     int64_t block = 0;
@@ -36,12 +37,17 @@ void timeChunks (benchmark::State& state, ProcessorHarness& harness, Step&& step
     reportRealTimeFactor (state, blockSize, sampleRate);
 }
 
+// Argument: 1 the track as it is, so the limiter reduces its kicks; 0 the
+// track 12 dB down, below the ceiling throughout.
 void outputStageInChunks (benchmark::State& state)
 {
     ProcessorHarness harness (sampleRate, blockSize);
-    timeChunks (state, harness, [] (GrimvaneProcessor& processor, juce::AudioBuffer<float>& chunk, int64_t) {
-        processor.applyOutputStage (chunk, 0, chunk.getNumSamples());
-    });
+    timeChunks (
+        state, harness,
+        [] (GrimvaneProcessor& processor, juce::AudioBuffer<float>& chunk, int64_t) {
+            processor.applyOutputStage (chunk, 0, chunk.getNumSamples());
+        },
+        state.range (0) != 0 ? 1.0f : 0.25f);
 }
 
 void inputFollowerInChunks (benchmark::State& state)
@@ -71,7 +77,7 @@ void moduleAmountsInChunks (benchmark::State& state)
     });
 }
 
-BENCHMARK (outputStageInChunks);
+BENCHMARK (outputStageInChunks)->ArgName ("limiting")->DenseRange (0, 1);
 BENCHMARK (inputFollowerInChunks);
 BENCHMARK (moduleAmountsInChunks)->ArgName ("moving")->DenseRange (0, 1);
 } // namespace
