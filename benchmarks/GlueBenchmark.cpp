@@ -16,25 +16,13 @@ void timeChunks (benchmark::State& state, ProcessorHarness& harness, Step&& step
     juce::ScopedNoDenormals noDenormals;
     auto track = benchmarkTrack (sampleRate);
     track.applyGain (trackGain);
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    int position = 0;
-    int64_t block = 0;
-    for (auto _ : state)
-    {
-        if (position + blockSize > track.getNumSamples())
-            position = 0;
-        for (int c = 0; c < 2; ++c)
-            buffer.copyFrom (c, 0, track, c, position, blockSize);
-        position += blockSize;
+    loopTrack (state, track, blockSize, sampleRate, [&] (juce::AudioBuffer<float>& buffer, int64_t block) {
         for (int start = 0; start < blockSize; start += chunkLength)
         {
             juce::AudioBuffer<float> chunk (buffer.getArrayOfWritePointers(), 2, start, chunkLength);
             step (harness.processor, chunk, block * blockSize + start);
         }
-        ++block;
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-    }
-    reportRealTimeFactor (state, blockSize, sampleRate);
+    });
 }
 
 // Argument: 1 the track as it is, so the limiter reduces its kicks; 0 the
