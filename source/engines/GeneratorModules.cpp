@@ -56,7 +56,7 @@ void GrimvaneProcessor::processFxRise (juce::AudioBuffer<float>& chunk, const Fx
     std::array<float, performanceChunkLength> glide;
     forEachPerformanceChunk (chunk.getNumSamples(), [&] (int start, int length) {
         renderShepardGlide (engine.shepardPosition, engine.shepardPhases, step, currentSampleRate,
-                            std::span (glide.data(), (size_t) length));
+                            std::span (glide.data(), (size_t) length), engine.shepardCarry);
         for (int c = 0; c < chunk.getNumChannels(); ++c)
         {
             float* out = chunk.getWritePointer (c, start);

@@ -7,6 +7,7 @@
 #include "engines/LinearRamp.h"
 #include "engines/PitchState.h"
 #include "engines/PulseClock.h"
+#include "engines/ShepardGlideCarry.h"
 #include "engines/SweepCutoff.h"
 #include "engines/SweepFilter.h"
 #include "engines/SwitchFade.h"
@@ -70,6 +71,7 @@ public:
     double echoLfoPhase = 0.0, jetLfoPhase = 0.0;
     double shepardPosition = 0.0;
     std::array<double, 6> shepardPhases {};
+    shepard::Carry shepardCarry;
     std::array<float, 2> echoDampState {};
     float inputEnvelopeLevel = 0.0f;
     InputFollowerCoefficients inputFollowerCoefficients { 44100.0 };
