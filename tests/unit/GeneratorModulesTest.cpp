@@ -433,6 +433,51 @@ TEST (GeneratedModules, AirRendersRepeatablyFromAFullReset)
     EXPECT_NE (first.getSample (1, 4000), dry.getSample (1, 4000));
 }
 
+TEST (GeneratedModules, AirAddsBandPassedNoiseDrawnChannelByChannel)
+{
+    // On a mono and a stereo track: the track plus JUCE's band-pass of the
+    // noise, one draw per channel each sample in channel order, at the
+    // followed level; within a float's rounding of that model.
+    for (const int channels : { 1, 2 })
+    {
+        FxPreset preset;
+        preset.noiseStartHz = 900.0f;
+        preset.noiseEndHz = 12000.0f;
+        preset.noiseLevel = 0.17f;
+        const float amount = 0.8f;
+        ModuleFixture fixture;
+        juce::dsp::StateVariableTPTFilter<float> stock;
+        stock.prepare ({ 48000.0, 16, (juce::uint32) channels });
+        stock.setType (juce::dsp::StateVariableTPTFilterType::bandpass);
+        stock.setCutoffFrequency (airCentreHz (900.0f, 12000.0f, amount, 48000.0));
+        stock.setResonance (amount + 1.2f);
+        uint64_t state = fixture.processor.transitionFxEngine.noiseState;
+
+        auto buffer = noise (channels, 4800, 0.3f);
+        const auto dry = noise (channels, 4800, 0.3f);
+        float worst = 0.0f, largestAdded = 0.0f;
+        int start = 0;
+        fixture.inChunks (buffer, [&] (juce::AudioBuffer<float>& chunk, const GrimvaneProcessor::HostFrame&) {
+            fixture.processor.processInputFollower (chunk);
+            fixture.processor.processFxAir (chunk, preset, amount);
+            const float* envelope = fixture.processor.transitionFxEngine.inputEnvelope.getReadPointer (0);
+            for (int i = 0; i < chunk.getNumSamples(); ++i)
+            {
+                const float gain = 0.17f * amount * 0.25f * juce::jlimit (0.0f, 1.0f, 4.0f * envelope[i]);
+                for (int c = 0; c < channels; ++c)
+                {
+                    const float added = stock.processSample (c, nextAirNoise (state)) * gain;
+                    worst = std::max (worst, std::abs (chunk.getSample (c, i) - (dry.getSample (c, start + i) + added)));
+                    largestAdded = std::max (largestAdded, std::abs (added));
+                }
+            }
+            start += chunk.getNumSamples();
+        });
+        EXPECT_GT (largestAdded, 0.01f) << channels;
+        EXPECT_LE (worst, 1.0e-6f) << channels << " channels";
+    }
+}
+
 TEST (GeneratedModules, AirStaysBoundedAtLowSampleRates)
 {
     // Air Pressure's band at full amount near Nyquist.
