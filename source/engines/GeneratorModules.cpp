@@ -73,11 +73,14 @@ void GrimvaneProcessor::processFxRise (juce::AudioBuffer<float>& chunk, const Fx
     forEachPerformanceChunk (chunk.getNumSamples(), [&] (int start, int length) {
         renderShepardGlide (engine.shepardPosition, engine.shepardPhases, step, currentSampleRate,
                             std::span (glide.data(), (size_t) length), engine.shepardCarry);
+        // Scaled once for all channels.
+        for (int i = 0; i < length; ++i)
+            glide[(size_t) i] = glide[(size_t) i] * level * followGain (envelope, start + i);
         for (int c = 0; c < chunk.getNumChannels(); ++c)
         {
             float* out = chunk.getWritePointer (c, start);
             for (int i = 0; i < length; ++i)
-                out[i] += glide[(size_t) i] * level * followGain (envelope, start + i);
+                out[i] += glide[(size_t) i];
         }
     });
 }
