@@ -13,12 +13,11 @@ inline juce::AudioBuffer<float> benchmarkTrack (double sampleRate)
     return track;
 }
 
-// Plays `track` through the harness in a loop, one block per benchmark
-// iteration, and reports the real-time factor. `beforeBlock` gets the block's
-// index before each block is processed, to move parameters.
-template <typename BeforeBlock>
-void playThrough (benchmark::State& state, ProcessorHarness& harness, const juce::AudioBuffer<float>& track, int blockSize,
-                  double sampleRate, BeforeBlock&& beforeBlock)
+// Feeds `track` in a loop, one block per benchmark iteration, to
+// `processBlock` (the block and its index), and reports the real-time factor.
+template <typename ProcessBlock>
+void loopTrack (benchmark::State& state, const juce::AudioBuffer<float>& track, int blockSize, double sampleRate,
+                ProcessBlock&& processBlock)
 {
     juce::AudioBuffer<float> buffer (2, blockSize);
     int position = 0;
@@ -31,11 +30,22 @@ void playThrough (benchmark::State& state, ProcessorHarness& harness, const juce
         for (int ch = 0; ch < 2; ++ch)
             buffer.copyFrom (ch, 0, track, ch, position, blockSize);
         position += blockSize;
-        beforeBlock (block++);
-        harness.process (buffer);
+        processBlock (buffer, block++);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
     reportRealTimeFactor (state, blockSize, sampleRate);
+}
+
+// Plays `track` through the harness in a loop. `beforeBlock` gets the block's
+// index before each block is processed, to move parameters.
+template <typename BeforeBlock>
+void playThrough (benchmark::State& state, ProcessorHarness& harness, const juce::AudioBuffer<float>& track, int blockSize,
+                  double sampleRate, BeforeBlock&& beforeBlock)
+{
+    loopTrack (state, track, blockSize, sampleRate, [&] (juce::AudioBuffer<float>& buffer, int64_t block) {
+        beforeBlock (block);
+        harness.process (buffer);
+    });
 }
 
 inline void playTrackThrough (benchmark::State& state, ProcessorHarness& harness, int blockSize, double sampleRate)

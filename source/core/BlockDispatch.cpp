@@ -53,7 +53,9 @@ void GrimvaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
 
 bool GrimvaneProcessor::takeFullResetDecision (const HostFrame& frame, int program)
 {
-    const bool requested = pendingEngineReset.exchange (false);
+    // Read first: a request is rare, and the exchange is a locked
+    // read-modify-write on every block.
+    const bool requested = pendingEngineReset.load (std::memory_order_relaxed) && pendingEngineReset.exchange (false);
     const bool stopped = frame.positionValid && previousPlaying && ! frame.playing;
     const bool positionLost = ! frame.positionValid && previousPositionValid;
     return requested || frame.jumped || stopped || positionLost || program != previousBlockProgram;

@@ -231,11 +231,7 @@ void GrimvaneProcessor::processInputFollower (const juce::AudioBuffer<float>& ch
             envelope[i] = std::max (envelope[i], std::abs (x[i]));
     }
 
-    float level = engine.inputEnvelopeLevel;
-    for (int i = 0; i < numSamples; ++i)
-    {
-        level = followInput (level, envelope[i], engine.inputFollowerCoefficients);
-        envelope[i] = level;
-    }
-    engine.inputEnvelopeLevel = level;
+    // A local copy, so the stores into the envelope need not reload them.
+    const InputFollowerCoefficients coefficients = engine.inputFollowerCoefficients;
+    engine.inputEnvelopeLevel = followInputRun (engine.inputEnvelopeLevel, envelope, numSamples, coefficients);
 }

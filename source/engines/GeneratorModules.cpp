@@ -29,21 +29,37 @@ void advancePhase (double& phase, double step)
 void GrimvaneProcessor::processFxAir (juce::AudioBuffer<float>& chunk, const FxPreset& preset, float amount)
 {
     auto& engine = transitionFxEngine;
-    auto& filter = engine.airFilter;
-    filter.setType (juce::dsp::StateVariableTPTFilterType::bandpass);
-    filter.tune (airCentreHz (preset.noiseStartHz, preset.noiseEndHz, amount, currentSampleRate), std::min (amount, 1.0f) + 1.2f);
+    engine.airFilter.setType (juce::dsp::StateVariableTPTFilterType::bandpass);
+    engine.airFilter.tune (airCentreHz (preset.noiseStartHz, preset.noiseEndHz, amount, currentSampleRate),
+                           std::min (amount, 1.0f) + 1.2f);
+    const int channels = std::min (chunk.getNumChannels(), 2);
+    if (channels <= 0)
+        return;
 
+    // The filter and the noise state run as local copies: they then stay in
+    // registers instead of going through memory every sample (the output
+    // could alias the engine's copies), and with the channel count fixed the
+    // two channels' filters run side by side.
+    SweepFilter filter = engine.airFilter;
     const float level = preset.noiseLevel * amount * 0.25f;
     const float* envelope = engine.inputEnvelope.getReadPointer (0);
-    for (int i = 0; i < chunk.getNumSamples(); ++i)
-    {
-        const float gain = level * followGain (envelope, i);
-        for (int c = 0; c < chunk.getNumChannels(); ++c)
+    float* const* data = chunk.getArrayOfWritePointers();
+    const auto run = [&] (auto channelCount) {
+        constexpr int count = decltype (channelCount)::value;
+        uint64_t state = engine.noiseState;
+        for (int i = 0; i < chunk.getNumSamples(); ++i)
         {
-            const float band = filter.processSample (c, nextAirNoise (engine.noiseState));
-            chunk.getWritePointer (c)[i] += band * gain;
+            const float gain = level * followGain (envelope, i);
+            for (int c = 0; c < count; ++c)
+                data[c][i] += filter.processSample (c, nextAirNoise (state)) * gain;
         }
-    }
+        engine.noiseState = state;
+    };
+    if (channels == 1)
+        run (std::integral_constant<int, 1> {});
+    else
+        run (std::integral_constant<int, 2> {});
+    engine.airFilter = filter;
 }
 
 void GrimvaneProcessor::processFxRise (juce::AudioBuffer<float>& chunk, const FxPreset& preset, float amount)
@@ -56,12 +72,15 @@ void GrimvaneProcessor::processFxRise (juce::AudioBuffer<float>& chunk, const Fx
     std::array<float, performanceChunkLength> glide;
     forEachPerformanceChunk (chunk.getNumSamples(), [&] (int start, int length) {
         renderShepardGlide (engine.shepardPosition, engine.shepardPhases, step, currentSampleRate,
-                            std::span (glide.data(), (size_t) length));
+                            std::span (glide.data(), (size_t) length), engine.shepardCarry);
+        // Scaled once for all channels.
+        for (int i = 0; i < length; ++i)
+            glide[(size_t) i] = glide[(size_t) i] * level * followGain (envelope, start + i);
         for (int c = 0; c < chunk.getNumChannels(); ++c)
         {
             float* out = chunk.getWritePointer (c, start);
             for (int i = 0; i < length; ++i)
-                out[i] += glide[(size_t) i] * level * followGain (envelope, start + i);
+                out[i] += glide[(size_t) i];
         }
     });
 }

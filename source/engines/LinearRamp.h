@@ -50,6 +50,19 @@ public:
         return current;
     }
 
+    // The next n values into `out`; at rest they are all the target, so the
+    // per-value test and step are left out.
+    void fillNext (float* out, int n) noexcept
+    {
+        if (stepsLeft <= 0)
+        {
+            std::fill (out, out + n, target);
+            return;
+        }
+        for (int i = 0; i < n; ++i)
+            out[i] = getNextValue();
+    }
+
     // Advances by n values at once and returns the value reached.
     float skip (int n) noexcept
     {

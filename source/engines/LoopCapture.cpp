@@ -7,6 +7,27 @@
 
 namespace
 {
+// A position in [0, length) moved on by n >= 0 samples. Chunks and blocks are
+// far shorter than the ring, so one subtraction wraps them; the division,
+// tens of cycles on every chunk, is left for a block longer than the ring.
+int advanceInRing (int position, int n, int length) noexcept
+{
+    if (n < length)
+    {
+        const int next = position + n;
+        return next >= length ? next - length : next;
+    }
+    return (int) ((position + (int64_t) n) % length);
+}
+
+// ringIndex for the indices the loop reads, which lie within one ring length
+// of the ring: one addition or subtraction instead of a division per sample.
+int nearRingIndex (int index, int length) noexcept
+{
+    const int r = index < 0 ? index + length : (index >= length ? index - length : index);
+    return (unsigned) r < (unsigned) length ? r : ringIndex (index, length);
+}
+
 // Appends a buffer to the history ring; a mono buffer fills both ring
 // channels, and samples are stored as the engines take them.
 void recordHistory (TransitionFxEngine& engine, const juce::AudioBuffer<float>& buffer)
@@ -36,7 +57,7 @@ void recordHistory (TransitionFxEngine& engine, const juce::AudioBuffer<float>& 
             done += run;
         }
     }
-    engine.historyWrite = (int) ((engine.historyWrite + (int64_t) n) % length);
+    engine.historyWrite = advanceInRing (engine.historyWrite, n, length);
     engine.historyFilled = (int) std::min ((int64_t) engine.historyFilled + n, (int64_t) length);
 }
 
@@ -75,11 +96,11 @@ void readLoop (const juce::AudioBuffer<float>& history, LoopPass& pass, juce::Au
         int position = pass.position;
         for (int i = 0; i < n; ++i)
         {
-            const float x = ring[ringIndex (pass.start + position, length)];
+            const float x = ring[nearRingIndex (pass.start + position, length)];
             const int toWrap = pass.length - position;
             if (toWrap <= pass.wrapFade)
             {
-                const float before = ring[ringIndex (pass.start - toWrap, length)];
+                const float before = ring[nearRingIndex (pass.start - toWrap, length)];
                 data[i] = x + (before - x) * SwitchFade::weightAt (pass.wrapFade - toWrap, pass.wrapFade);
             }
             else
@@ -89,7 +110,7 @@ void readLoop (const juce::AudioBuffer<float>& history, LoopPass& pass, juce::Au
             position = position + 1 < pass.length ? position + 1 : 0;
         }
     }
-    pass.position = (int) ((pass.position + (int64_t) n) % pass.length);
+    pass.position = advanceInRing (pass.position, n, pass.length);
 }
 
 // Replaces the chunk by the loop's next samples.

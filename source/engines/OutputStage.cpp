@@ -80,7 +80,8 @@ void GrimvaneProcessor::applyRampedOutputStage (juce::AudioBuffer<float>& buffer
     stage.outputGainRamp.setTarget (gain);
     stage.limiterBlendRamp.setTarget (limiterOn ? 1.0f : 0.0f);
 
-    const float release = stage.release;
+    const float release = stage.release, rise = 1.0f - release;
+    const bool unityHolds = std::min (release * 1.0f + rise * 1.0f, 1.0f) == 1.0f;
     const int channels = buffer.getNumChannels();
     float* const* data = channels > 0 ? buffer.getArrayOfWritePointers() : nullptr;
 
@@ -89,31 +90,49 @@ void GrimvaneProcessor::applyRampedOutputStage (juce::AudioBuffer<float>& buffer
     forEachPerformanceChunk (numSamples, [&] (int start, int n)
     {
         start += startSample;
-        std::array<float, performanceChunkLength> g {}, blend {}, peak {}, applied {};
-        for (int i = 0; i < n; ++i)
-        {
-            g[(size_t) i] = stage.outputGainRamp.getNextValue();
-            blend[(size_t) i] = stage.limiterBlendRamp.getNextValue();
-        }
+        std::array<float, performanceChunkLength> g, blend, peak {}, applied;
+        stage.outputGainRamp.fillNext (g.data(), n);
+        stage.limiterBlendRamp.fillNext (blend.data(), n);
         // One peak over all channels, so the stereo image does not shift.
         for (int c = 0; c < channels; ++c)
             gainAndPeak (data[c] + start, g.data(), peak.data(), n);
 
+        bool withinCeiling = true;
+        for (int i = 0; i < n; ++i)
+            withinCeiling &= peak[(size_t) i] <= limiterCeiling;
+
+        // At unity with every peak within the ceiling the recurrence gives 1
+        // at each sample, so it is left out: 1 - release is exact for a
+        // release above one half, which makes release + (1 - release) 1;
+        // `unityHolds` checks that for the rate at hand.
+        float limiterGain = stage.limiterGain;
+        if (limiterGain == 1.0f && withinCeiling && unityHolds)
+        {
+            std::fill (applied.begin(), applied.begin() + n, 1.0f);
+        }
+        else
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                const float p = peak[(size_t) i];
+                const float reduction = p > limiterCeiling ? limiterCeiling / p : 1.0f;
+                if (reduction < limiterGain)
+                    limiterGain = reduction;
+                else
+                    limiterGain = std::min (release * limiterGain + rise * reduction, 1.0f);
+                applied[(size_t) i] = limiterGain;
+            }
+            stage.limiterGain = limiterGain;
+        }
+
+        // Exact at full blend: 1 + (g - 1) would round a deep reduction
+        // enough to pass the ceiling.
         bool unity = true;
         for (int i = 0; i < n; ++i)
         {
-            const float p = peak[(size_t) i];
-            const float reduction = p > limiterCeiling ? limiterCeiling / p : 1.0f;
-            if (reduction < stage.limiterGain)
-                stage.limiterGain = reduction;
-            else
-                stage.limiterGain = std::min (release * stage.limiterGain + (1.0f - release) * reduction, 1.0f);
-
-            // Exact at full blend: 1 + (g - 1) would round a deep reduction
-            // enough to pass the ceiling.
             const float b = blend[(size_t) i];
-            applied[(size_t) i] = stage.limiterGain * b + (1.0f - b);
-            unity = unity && applied[(size_t) i] == 1.0f;
+            applied[(size_t) i] = applied[(size_t) i] * b + (1.0f - b);
+            unity &= applied[(size_t) i] == 1.0f;
         }
         if (unity)
             return;

@@ -24,6 +24,28 @@ void copyDry (const juce::AudioBuffer<float>& chunk, DryChunk& dry)
     for (int c = 0; c < chunk.getNumChannels(); ++c)
         std::copy_n (chunk.getReadPointer (c), chunk.getNumSamples(), dry[(size_t) c].begin());
 }
+
+// One module's amount for the next chunk from its switch and power values.
+// Here, not only in the member, so the chunk's eight calls are inlined and
+// overlap instead of running one call after another.
+float nextModuleAmount (TransitionFxEngine& engine, size_t m, const FxPreset& preset, float chunkIntensity,
+                        int chunkLength, const std::atomic<float>& on, const std::atomic<float>& power)
+{
+    float target = 0.0f;
+    if (on.load (std::memory_order_relaxed) > 0.5f)
+    {
+        // A module switched on by hand but not part of the program rises
+        // linearly from intensity 0.
+        const auto& curve = preset.modules[m];
+        target = engine.moduleCurves[m].targetFor ({ chunkIntensity, curve.enabled ? curve.start : 0.0f,
+                                                     curve.enabled ? curve.power : 1.0f,
+                                                     power.load (std::memory_order_relaxed) });
+    }
+
+    auto& ramp = engine.moduleRamps[m];
+    ramp.setTarget (target);
+    return ramp.skip (chunkLength);
+}
 } // namespace
 
 void GrimvaneProcessor::processPerformance (juce::AudioBuffer<float>& buffer, const ProgramDescriptor& program,
@@ -114,8 +136,8 @@ void GrimvaneProcessor::processFx (juce::AudioBuffer<float>& chunk, const FxPres
     processFxLoop (chunk, chunkFrame);
 
     std::array<float, fxModule::count> amount {};
-    for (int m = 0; m < fxModule::count; ++m)
-        amount[(size_t) m] = moduleAmount (m, preset, chunkIntensity, length);
+    for (size_t m = 0; m < (size_t) fxModule::count; ++m)
+        amount[m] = nextModuleAmount (engine, m, preset, chunkIntensity, length, *fxOnParams[m], *fxPowerParams[m]);
 
     if (amount[fxModule::dly] <= negligible && amount[fxModule::rvb] <= negligible)
     {
@@ -170,26 +192,7 @@ void GrimvaneProcessor::processFx (juce::AudioBuffer<float>& chunk, const FxPres
 float GrimvaneProcessor::moduleAmount (int module, const FxPreset& preset, float chunkIntensity, int chunkLength)
 {
     const auto m = (size_t) module;
-    float target = 0.0f;
-    if (fxOnParams[m]->load (std::memory_order_relaxed) > 0.5f)
-    {
-        // A module switched on by hand but not part of the program rises
-        // linearly from intensity 0.
-        const auto& curve = preset.modules[m];
-        const float start = curve.enabled ? curve.start : 0.0f;
-        const float power = curve.enabled ? curve.power : 1.0f;
-        const float t = juce::jlimit (0.0f, 1.0f, (chunkIntensity - start) / std::max (1.0f - start, 0.001f));
-        const float p = power < 0.2f ? 0.2f : std::min (power, 3.0f);
-        const float gain = juce::jlimit (0.0f, 2.0f, fxPowerParams[m]->load (std::memory_order_relaxed) / 100.0f);
-        // At either end of the curve the power is exact without the call, so
-        // intensity held at 0 or beyond the module's range takes none.
-        const float shaped = smoothstep (t);
-        target = gain * (shaped == 0.0f || shaped == 1.0f ? shaped : std::pow (shaped, p));
-    }
-
-    auto& ramp = transitionFxEngine.moduleRamps[m];
-    ramp.setTarget (target);
-    return ramp.skip (chunkLength);
+    return nextModuleAmount (transitionFxEngine, m, preset, chunkIntensity, chunkLength, *fxOnParams[m], *fxPowerParams[m]);
 }
 
 void GrimvaneProcessor::applyStereoFocus (juce::AudioBuffer<float>& chunk, const FxPreset& preset, float chunkIntensity)

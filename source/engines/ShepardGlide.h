@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engines/PolynomialMath.h"
+#include "engines/ShepardGlideCarry.h"
 
 #include <algorithm>
 #include <array>
@@ -12,182 +13,200 @@
 // log frequency, gliding up together. When the glide wraps by an octave every
 // partial takes over the frequency of the one below it, so the pitch seems to
 // rise for ever.
-constexpr int shepardPartials = 6;
-
 namespace shepard
 {
-// A phase rotation as its cosine and sine.
-struct Turn
-{
-    double c, s;
+using Float2 = float __attribute__ ((vector_size (8)));
+using Float4 = float __attribute__ ((vector_size (16)));
 
-    Turn doubled() const noexcept { return { c * c - s * s, 2.0 * s * c }; }
+// Phase rotations of two samples as their cosines and sines.
+struct Turns
+{
+    Double2 c, s;
+
+    Turns doubled() const noexcept { return { c * c - s * s, 2.0 * s * c }; }
 };
 
-// The turn by a step |x| <= 0.5: the Taylor series of both to x^13 and x^14,
-// whose truncation is below 1e-16 relative there.
-inline Turn smallTurn (double x) noexcept
+// The turns by angles |x| <= 0.25: the Taylor series of both to x^11 and
+// x^12, whose truncation is below 1e-17 relative there.
+inline Turns smallTurns (Double2 x) noexcept
 {
-    const double y = x * x;
-    const double s = x * (1.0 - y * (1.0 / 6.0 - y * (1.0 / 120.0 - y * (1.0 / 5040.0 - y * (1.0 / 362880.0
-                                    - y * (1.0 / 39916800.0 - y * (1.0 / 6227020800.0)))))));
-    const double c = 1.0 - y * (0.5 - y * (1.0 / 24.0 - y * (1.0 / 720.0 - y * (1.0 / 40320.0 - y * (1.0 / 3628800.0
-                                - y * (1.0 / 479001600.0 - y * (1.0 / 87178291200.0)))))));
+    const Double2 y = x * x;
+    const Double2 s = x * (1.0 - y * (1.0 / 6.0 - y * (1.0 / 120.0 - y * (1.0 / 5040.0 - y * (1.0 / 362880.0
+                                     - y * (1.0 / 39916800.0))))));
+    const Double2 c = 1.0 - y * (0.5 - y * (1.0 / 24.0 - y * (1.0 / 720.0 - y * (1.0 / 40320.0 - y * (1.0 / 3628800.0
+                                 - y * (1.0 / 479001600.0))))));
     return { c, s };
 }
-
-// At most this many samples run from one exact start, so the rounding of the
-// recurrences below stays a few units in the last place of a double.
-constexpr size_t restartInterval = 16;
 } // namespace shepard
 
 // The glide's normalised output for `out.size()` samples, moving the position
-// and phases on. `positionStep` is the glide in octaves per sample.
+// and phases on. `positionStep` is the glide in octaves per sample; `carry`
+// keeps what the next render can start from.
 //
 // Per sample, partial k's phase grows by 2 pi 42 2^(position + k) / rate and
 // its weight is w_k = exp (-z_k^2 / 2), z_k = (position + k - 2.8) / 1.28;
 // the output is sum w_k sin (phase_k) / max (sum w_k, 0.001). Nothing here
-// evaluates those per sample. Every 16 samples, and after every octave wrap
-// (where the partials shift), the sines, cosines, steps and weights start
-// from their exact values; between those starts:
-// - the lowest partial's step is multiplied by 2^positionStep each sample,
-//   its turn (cos, sin of the step) comes from a short series, and partial
-//   k's turn from doubling that one k times (the steps are exact powers of
-//   two apart; each doubling at most doubles a turn's error, so the top
-//   partial's turn stays within about 32 units in the last place); each
-//   partial's sine and cosine are rotated by its turn, so its phase is the
-//   sum of its steps to within about 1e-13 rad after 16 samples;
+// evaluates those per sample. The run of at most 16 samples up to the next
+// octave wrap (where the partials shift) starts from the sines, cosines and
+// weights at its first sample; within it:
+// - the lowest partial's step grows by 2^positionStep each sample, so by
+//   sample j its phase has moved by p_j = step_0 sum (2^(j' positionStep)),
+//   j' <= j (a few units in the last place); the turn by p_j (cos, sin)
+//   comes from a short series, and partial k's turn by 2^k p_j from doubling
+//   that one k times (the partials are exact powers of two apart; each
+//   doubling at most doubles a turn's error, so the top partial's turn stays
+//   within about 32 units in the last place, 1e-14). Partial k's sine is that
+//   of its start phase plus its turn, sin a cos t + cos a sin t, each sample
+//   from the run's start, so nothing accumulates from sample to sample, and
+//   two samples go through the same arithmetic in the lanes of a register;
 // - the position moves linearly, so w_k(n+1) = w_k(n) q_k(n) with
-//   q_k(n) = exp (-z_k(n) e - e^2 / 2), e = positionStep / 1.28, and
-//   q_k(n+1) = q_k(n) exp (-e^2): two multiplications per partial, again
-//   exact up to rounding.
-// The sines and weights thus match the direct formulas to about 1e-13, far
+//   q_k(n) = exp (-z_k(n) e - e^2 / 2), e = positionStep / 1.28,
+//   q_k(n+1) = q_k(n) exp (-e^2) and q_k = q_0 exp (-d e)^k: by sample j
+//   partial k's weight has grown by q_0^j exp (-e^2)^(j (j - 1) / 2)
+//   exp (-d e)^(j k), products of at most 16 factors, exact up to rounding.
+// The weights start from their exponentials every run. The sines and cosines
+// at a run's start are the last run's rotated by its last turns (or, after a
+// wrap, moved up a partial, the new lowest at phase 0 exactly); every 64 runs,
+// and whenever a render starts elsewhere than the last one ended, they start
+// from the exact phases. Each carried run adds at most the top partial's turn
+// error and a rotation's rounding, about 70 units in the last place, so they
+// stay within 64 x 70 units, about 1e-12, of the exact ones.
+// The sines and weights thus match the direct formulas to about 1e-12, far
 // below a float's resolution (6e-8): the output rounds to the same float or
 // one unit apart.
 inline void renderShepardGlide (double& position, std::span<double, shepardPartials> phases, double positionStep,
-                                double sampleRate, std::span<float> out) noexcept
+                                double sampleRate, std::span<float> out, shepard::Carry& carry) noexcept
 {
-    using shepard::Turn;
+    using shepard::Double2;
+    using shepard::Float2;
+    using shepard::Float4;
+    using shepard::Turns;
     constexpr double twoPi = polynomial::twoPi;
-    constexpr double ln2 = 0.69314718055994530942;
-    constexpr double d = 1.0 / 1.28; // z_k+1 - z_k
+    constexpr double d = shepard::bellStep;
     constexpr double b = 0.7369938133110109; // exp (-d^2 / 2)
+    constexpr size_t partials = shepardPartials;
+    constexpr size_t interval = shepard::restartInterval;
+    if (! (carry.positionStep == positionStep && carry.sampleRate == sampleRate))
+        carry.prepare (positionStep, sampleRate);
     const double e = positionStep / 1.28;
-    const double stepGrowth = polynomial::exponential (positionStep * ln2);
-    const double ratioGrowth = polynomial::exponential (-e * e);
-    const double ratioAcross = polynomial::exponential (-d * e);
 
     size_t i = 0;
     while (i < out.size())
     {
-        // The lowest partial's step, and its turn taken in 2^-halvings parts
-        // so that the short series holds (halvings is 0 above about 1.1 kHz).
-        double lowestStep = twoPi * (42.0 * polynomial::exponential (position * ln2)) / sampleRate;
+        // The bell weights w_k+1 = w_k a b^(2k+1), a = exp (-z_0 d), at the
+        // run's start, the lowest partial's growth from there, and its step.
+        const double z0 = (position - 2.8) / 1.28;
+        const Double2 bell = polynomial::exponentials (Double2 { -z0 * d, -0.5 * z0 * z0 });
+        const Double2 start = polynomial::exponentials (Double2 { -z0 * e - 0.5 * e * e, position * shepard::ln2 });
+        std::array<double, partials> weight;
+        weight[0] = bell[1];
+        double bPower = b;
+        for (size_t k = 1; k < partials; ++k)
+        {
+            weight[k] = weight[k - 1] * bell[0] * bPower;
+            bPower *= b * b;
+        }
+        // q_0^j by a tree of squares (at most five roundings deep).
+        std::array<double, interval> growth;
+        const double q1 = start[0], q2 = q1 * q1, q4 = q2 * q2, q8 = q4 * q4;
+        const std::array<double, 4> low { 1.0, q1, q2, q2 * q1 };
+        const std::array<double, 4> high { 1.0, q4, q8, q8 * q4 };
+        for (size_t j = 0; j < interval; ++j)
+            growth[j] = high[j / 4] * low[j % 4] * carry.ratioTriangle[j];
+        const double lowestStep = twoPi * (42.0 * start[1]) / sampleRate;
+
+        auto& sine = carry.sine;
+        auto& cosine = carry.cosine;
+        if (! carry.continues (position, phases))
+        {
+            for (size_t k = 0; k < partials; ++k)
+            {
+                sine[k] = polynomial::sine (phases[k]);
+                cosine[k] = polynomial::cosine (phases[k]);
+            }
+            carry.runs = 0;
+        }
+
+        // The run goes to the next restart, the end, or the sample after
+        // which the position wraps, whichever comes first. The samples past
+        // its end are worked out too (fixed counts the compiler unrolls) and
+        // dropped.
+        const size_t n = std::min (out.size() - i, interval);
+        size_t length = n;
+        bool wrapped = false;
+        for (size_t j = 0; j < n && ! wrapped; ++j)
+        {
+            position += positionStep;
+            wrapped = position >= 1.0;
+            length = wrapped ? j + 1 : n;
+        }
+        const double moved = lowestStep * carry.stepSums[length - 1];
+
+        // The lowest partial's turns are taken in 2^-halvings parts so that
+        // the short series holds (halvings is 0 from 44.1 kHz up: 16 samples
+        // at 84 Hz move 0.19 rad there).
         int halvings = 0;
         double partScale = 1.0;
-        // Positions past the start stay below 1 until the wrap that ends this
-        // run, so no step is larger than this one's or an 84 Hz partial's.
-        const double largestStep = std::max (lowestStep, twoPi * 84.0 / sampleRate);
-        while (largestStep * partScale > 0.5 && halvings < 64)
+        while (moved * partScale > 0.25 && halvings < 64)
         {
             partScale *= 0.5;
             ++halvings;
         }
-
-        // The bell weights w_k+1 = w_k a b^(2k+1), a = exp (-z_0 d), and the
-        // per-sample ratios q_k = q_0 exp (-d e)^k.
-        const double z0 = (position - 2.8) / 1.28;
-        const double a = polynomial::exponential (-z0 * d);
-        std::array<double, shepardPartials> weight, ratio, sine, cosine;
-        weight[0] = polynomial::exponential (-0.5 * z0 * z0);
-        ratio[0] = polynomial::exponential (-z0 * e - 0.5 * e * e);
-        double bPower = b;
-        for (size_t k = 1; k < (size_t) shepardPartials; ++k)
-        {
-            weight[k] = weight[k - 1] * a * bPower;
-            bPower *= b * b;
-            ratio[k] = ratio[k - 1] * ratioAcross;
-        }
-        for (size_t k = 0; k < (size_t) shepardPartials; ++k)
-        {
-            sine[k] = polynomial::sine (phases[k]);
-            cosine[k] = polynomial::cosine (phases[k]);
-        }
-
-        // The run goes to the next restart, the end, or the sample after
-        // which the position wraps, whichever comes first.
-        const size_t n = std::min (out.size() - i, shepard::restartInterval);
-        size_t length = 0;
-        bool wrapped = false;
-        std::array<double, shepard::restartInterval> steps;
-        double travelled = 0.0;
-        while (length < n && ! wrapped)
-        {
-            steps[length++] = lowestStep;
-            travelled += lowestStep;
-            lowestStep *= stepGrowth;
-            position += positionStep;
-            wrapped = position >= 1.0;
-        }
-
-        // Each sample's turns, independent of one another (so the compiler
-        // runs several samples at once), then each partial rotated through
-        // them and weighted, then the normalised sums.
-        std::array<std::array<double, shepard::restartInterval>, shepardPartials> turnCos, turnSin;
-        const auto doubleTurns = [&] (size_t from, size_t to) {
-            for (size_t j = 0; j < length; ++j)
-            {
-                const Turn turn = Turn { turnCos[from][j], turnSin[from][j] }.doubled();
-                turnCos[to][j] = turn.c;
-                turnSin[to][j] = turn.s;
-            }
+        const auto lowestTurns = [&] (Double2 travelled) {
+            auto turns = shepard::smallTurns (travelled * partScale);
+            for (int h = 0; h < halvings; ++h)
+                turns = turns.doubled();
+            return turns;
         };
-        for (size_t j = 0; j < length; ++j)
-        {
-            const Turn turn = shepard::smallTurn (steps[j] * partScale);
-            turnCos[0][j] = turn.c;
-            turnSin[0][j] = turn.s;
-        }
-        for (int h = 0; h < halvings; ++h)
-            doubleTurns (0, 0);
-        for (size_t k = 1; k < (size_t) shepardPartials; ++k)
-            doubleTurns (k - 1, k);
 
-        std::array<std::array<float, shepard::restartInterval>, shepardPartials> weighted, weightOf;
-        for (size_t k = 0; k < (size_t) shepardPartials; ++k)
+        // Four samples at a time: two in each of two registers, their floats
+        // in one. A whole run goes straight to the output.
+        std::array<float, interval> glide;
+        float* const glideOut = length == interval ? out.data() + i : glide.data();
+        const auto pairAt = [] (const std::array<double, interval>& values, size_t pair) {
+            return Double2 { values[2 * pair], values[2 * pair + 1] };
+        };
+        const auto floats = [] (Double2 low, Double2 high) {
+            return __builtin_shufflevector (__builtin_convertvector (low, Float2), __builtin_convertvector (high, Float2),
+                                            0, 1, 2, 3);
+        };
+        for (size_t q = 0; q < interval / 4; ++q)
         {
-            double s = sine[k], c = cosine[k], w = weight[k], q = ratio[k];
-            for (size_t j = 0; j < length; ++j)
+            std::array<Turns, 2> turns { lowestTurns (lowestStep * pairAt (carry.stepSums, 2 * q)),
+                                         lowestTurns (lowestStep * pairAt (carry.stepSums, 2 * q + 1)) };
+            std::array<Double2, 2> weightGrowth { pairAt (growth, 2 * q), pairAt (growth, 2 * q + 1) };
+            Float4 weighted {}, weights {};
+            for (size_t k = 0; k < partials; ++k)
             {
-                const double nextSine = s * turnCos[k][j] + c * turnSin[k][j];
-                c = c * turnCos[k][j] - s * turnSin[k][j];
-                s = nextSine;
-                weightOf[k][j] = (float) w;
-                weighted[k][j] = (float) w * (float) s;
-                w *= q;
-                q *= ratioGrowth;
+                const Float4 w = floats (weight[k] * weightGrowth[0], weight[k] * weightGrowth[1]);
+                weighted += w * floats (sine[k] * turns[0].c + cosine[k] * turns[0].s,
+                                        sine[k] * turns[1].c + cosine[k] * turns[1].s);
+                weights += w;
+                weightGrowth = { weightGrowth[0] * carry.acrossGrowth[2 * q],
+                                 weightGrowth[1] * carry.acrossGrowth[2 * q + 1] };
+                turns = { turns[0].doubled(), turns[1].doubled() };
             }
+            const Float4 v = weighted / (weights < 0.001f ? 0.001f : weights);
+            for (size_t j = 0; j < 4; ++j)
+                glideOut[4 * q + j] = v[j];
         }
-
-        for (size_t j = 0; j < length; ++j)
-        {
-            float sum = 0.0f, weights = 0.0f;
-            for (size_t k = 0; k < (size_t) shepardPartials; ++k)
-            {
-                sum += weighted[k][j];
-                weights += weightOf[k][j];
-            }
-            out[i + j] = sum / std::max (weights, 0.001f);
-        }
+        if (glideOut == glide.data())
+            std::copy_n (glide.begin(), length, out.begin() + (std::ptrdiff_t) i);
         i += length;
 
-        // The phases move on by what the partials travelled, kept in 0 .. 2 pi.
-        for (size_t k = 0; k < (size_t) shepardPartials; ++k)
+        // The phases move on by what the partials travelled, kept in 0 .. 2 pi,
+        // and their sines and cosines are turned with them.
+        auto turn = lowestTurns (Double2 { moved, moved });
+        for (size_t k = 0; k < partials; ++k)
         {
             double& phase = phases[k];
-            phase += travelled * (double) (1 << k);
+            phase += moved * (double) (1 << k);
             phase -= twoPi * (double) (int64_t) (phase * (1.0 / twoPi));
             phase = phase >= twoPi ? phase - twoPi : (phase < 0.0 ? phase + twoPi : phase);
+            const double s = sine[k];
+            sine[k] = s * turn.c[0] + cosine[k] * turn.s[0];
+            cosine[k] = cosine[k] * turn.c[0] - s * turn.s[0];
+            turn = turn.doubled();
         }
 
         if (wrapped)
@@ -195,11 +214,28 @@ inline void renderShepardGlide (double& position, std::span<double, shepardParti
             position -= 1.0;
             // Each partial now sounds the frequency of the one below it: it takes
             // that one's phase too, so no partial jumps. The new lowest one starts at 0.
-            for (int k = shepardPartials - 1; k > 0; --k)
-                phases[(size_t) k] = phases[(size_t) k - 1];
+            for (size_t k = partials - 1; k > 0; --k)
+            {
+                phases[k] = phases[k - 1];
+                sine[k] = sine[k - 1];
+                cosine[k] = cosine[k - 1];
+            }
             phases[0] = 0.0;
+            sine[0] = 0.0;
+            cosine[0] = 1.0;
         }
+        ++carry.runs;
+        carry.position = position;
+        std::copy (phases.begin(), phases.end(), carry.phases.begin());
     }
+}
+
+// The same from the exact phases, for a render that carries nothing over.
+inline void renderShepardGlide (double& position, std::span<double, shepardPartials> phases, double positionStep,
+                                double sampleRate, std::span<float> out) noexcept
+{
+    shepard::Carry carry;
+    renderShepardGlide (position, phases, positionStep, sampleRate, out, carry);
 }
 
 // One sample of the glide.

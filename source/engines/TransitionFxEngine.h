@@ -5,8 +5,10 @@
 #include "engines/LagrangeDelayLine.h"
 #include "engines/LinearDelayLine.h"
 #include "engines/LinearRamp.h"
+#include "engines/ModuleCurve.h"
 #include "engines/PitchState.h"
 #include "engines/PulseClock.h"
+#include "engines/ShepardGlideCarry.h"
 #include "engines/SweepCutoff.h"
 #include "engines/SweepFilter.h"
 #include "engines/SwitchFade.h"
@@ -70,10 +72,12 @@ public:
     double echoLfoPhase = 0.0, jetLfoPhase = 0.0;
     double shepardPosition = 0.0;
     std::array<double, 6> shepardPhases {};
+    shepard::Carry shepardCarry;
     std::array<float, 2> echoDampState {};
     float inputEnvelopeLevel = 0.0f;
     InputFollowerCoefficients inputFollowerCoefficients { 44100.0 };
     std::array<LinearRamp, fxModule::count> moduleRamps;
+    std::array<ModuleCurveCache, fxModule::count> moduleCurves;
     LinearRamp cutMixRamp, cutSweepRamp, echoAmountRamp;
     juce::AudioBuffer<float> inputEnvelope;
     uint64_t noiseState = noiseSeed;

@@ -224,6 +224,71 @@ TEST (ShepardGlide, RenderedRunsMatchTheDirectSumOfSines)
     }
 }
 
+TEST (ShepardGlide, CarriedRendersMatchTheDirectSumOfSines)
+{
+    // Renders that carry their sines and cosines from one to the next, as the
+    // engine runs them, in 16-sample chunks or uneven ones: twenty seconds
+    // with the glide speed changed halfway (the factors worked out again) and
+    // the position and phases reset at a quarter and three quarters, as a
+    // transport reset does (the carried values no longer fit and are
+    // dropped). Many carried stretches of 64 runs, many wraps: within a
+    // float's resolution of the direct sum throughout.
+    struct Case
+    {
+        double rate, semitonesPerSecond, laterSemitonesPerSecond;
+        bool unevenChunks;
+    };
+    for (const auto c : { Case { 44100.0, 10.0, 30.0, false }, Case { 48000.0, 48.0, 10.0, true },
+                          Case { 96000.0, 10.0, 12.0, false }, Case { 22050.0, 24.0, 5.0, true } })
+    {
+        const int total = (int) (20.0 * c.rate);
+        DirectGlide direct { c.semitonesPerSecond / 12.0 / c.rate, c.rate };
+        double position = 0.0;
+        std::array<double, shepardPartials> phases {};
+        shepard::Carry carry;
+        juce::Random runs (23);
+        std::array<float, 40> out;
+        float worst = 0.0f;
+        int wraps = 0;
+        bool resetEarly = false, changedSpeed = false, resetLate = false;
+        for (int done = 0; done < total;)
+        {
+            if (! resetEarly && done >= total / 4)
+            {
+                resetEarly = true;
+                position = direct.position = 0.0;
+                phases.fill (0.0);
+                direct.phases.fill (0.0);
+            }
+            if (! changedSpeed && done >= total / 2)
+            {
+                changedSpeed = true;
+                direct.step = c.laterSemitonesPerSecond / 12.0 / c.rate;
+            }
+            if (! resetLate && done >= 3 * total / 4)
+            {
+                resetLate = true;
+                position = direct.position = 0.0;
+                phases.fill (0.0);
+                direct.phases.fill (0.0);
+            }
+            const auto length = c.unevenChunks ? (size_t) runs.nextInt ({ 1, 41 }) : size_t { 16 };
+            const double before = position;
+            renderShepardGlide (position, phases, direct.step, c.rate, std::span (out.data(), length), carry);
+            wraps += position < before ? 1 : 0;
+            for (size_t i = 0; i < length; ++i)
+                worst = std::max (worst, std::abs (out[i] - direct.next()));
+            done += (int) length;
+            ASSERT_NEAR (position, direct.position, 1.0e-9) << c.rate;
+            for (size_t k = 0; k < phases.size(); ++k)
+                ASSERT_NEAR (std::remainder (phases[k] - direct.phases[k], 2.0 * M_PI), 0.0, 1.0e-8)
+                    << c.rate << " Hz, partial " << k << " at " << done;
+        }
+        EXPECT_GE (wraps, 10) << c.rate;
+        EXPECT_LE (worst, 2.0e-7f) << c.rate << " Hz, " << c.semitonesPerSecond << " semitones/s";
+    }
+}
+
 TEST (JetSweep, DelayRunsFrom055MsUpToDepthTimes8Ms)
 {
     EXPECT_NEAR (jetDelaySamples (0.78f, 0.0, 48000.0), 26.4f, 1.0e-3f);
@@ -366,6 +431,51 @@ TEST (GeneratedModules, AirRendersRepeatablyFromAFullReset)
     for (int i = 0; i < 4800; ++i)
         ASSERT_EQ (first.getSample (1, i), second.getSample (1, i)) << i;
     EXPECT_NE (first.getSample (1, 4000), dry.getSample (1, 4000));
+}
+
+TEST (GeneratedModules, AirAddsBandPassedNoiseDrawnChannelByChannel)
+{
+    // On a mono and a stereo track: the track plus JUCE's band-pass of the
+    // noise, one draw per channel each sample in channel order, at the
+    // followed level; within a float's rounding of that model.
+    for (const int channels : { 1, 2 })
+    {
+        FxPreset preset;
+        preset.noiseStartHz = 900.0f;
+        preset.noiseEndHz = 12000.0f;
+        preset.noiseLevel = 0.17f;
+        const float amount = 0.8f;
+        ModuleFixture fixture;
+        juce::dsp::StateVariableTPTFilter<float> stock;
+        stock.prepare ({ 48000.0, 16, (juce::uint32) channels });
+        stock.setType (juce::dsp::StateVariableTPTFilterType::bandpass);
+        stock.setCutoffFrequency (airCentreHz (900.0f, 12000.0f, amount, 48000.0));
+        stock.setResonance (amount + 1.2f);
+        uint64_t state = fixture.processor.transitionFxEngine.noiseState;
+
+        auto buffer = noise (channels, 4800, 0.3f);
+        const auto dry = noise (channels, 4800, 0.3f);
+        float worst = 0.0f, largestAdded = 0.0f;
+        int start = 0;
+        fixture.inChunks (buffer, [&] (juce::AudioBuffer<float>& chunk, const GrimvaneProcessor::HostFrame&) {
+            fixture.processor.processInputFollower (chunk);
+            fixture.processor.processFxAir (chunk, preset, amount);
+            const float* envelope = fixture.processor.transitionFxEngine.inputEnvelope.getReadPointer (0);
+            for (int i = 0; i < chunk.getNumSamples(); ++i)
+            {
+                const float gain = 0.17f * amount * 0.25f * juce::jlimit (0.0f, 1.0f, 4.0f * envelope[i]);
+                for (int c = 0; c < channels; ++c)
+                {
+                    const float added = stock.processSample (c, nextAirNoise (state)) * gain;
+                    worst = std::max (worst, std::abs (chunk.getSample (c, i) - (dry.getSample (c, start + i) + added)));
+                    largestAdded = std::max (largestAdded, std::abs (added));
+                }
+            }
+            start += chunk.getNumSamples();
+        });
+        EXPECT_GT (largestAdded, 0.01f) << channels;
+        EXPECT_LE (worst, 1.0e-6f) << channels << " channels";
+    }
 }
 
 TEST (GeneratedModules, AirStaysBoundedAtLowSampleRates)

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 namespace
 {
 TEST (LinearRamp, GlidesInEqualStepsAndHoldsTheTarget)
@@ -48,6 +50,41 @@ TEST (LinearRamp, IgnoresATargetEqualWithinRoundingAndJumpsWithoutLength)
     instant.setTarget (0.8f);
     EXPECT_EQ (instant.getCurrentValue(), 0.8f);
     EXPECT_EQ (instant.getStepsLeft(), 0);
+}
+
+TEST (LinearRamp, FillsTheValuesThatGetNextValueWouldGive)
+{
+    struct Case
+    {
+        const char* what;
+        int length;
+        float from, to;
+        int skipped, filled;
+    };
+    const Case cases[] {
+        { "at_rest", 10, 0.3f, 0.3f, 0, 16 },
+        { "glide_past_the_run", 100, 0.0f, 1.0f, 7, 16 },
+        { "glide_ending_inside", 10, 1.0f, 0.25f, 3, 16 },
+        { "glide_ending_on_the_last", 16, 0.0f, 0.7f, 0, 16 },
+        { "no_length", 0, 0.2f, 0.9f, 0, 5 },
+    };
+    for (const auto& c : cases)
+    {
+        LinearRamp ramp;
+        ramp.setLength (c.length);
+        ramp.setCurrentAndTarget (c.from);
+        ramp.setTarget (c.to);
+        ramp.skip (c.skipped);
+        LinearRamp stepped = ramp;
+
+        std::array<float, 16> filled {};
+        ramp.fillNext (filled.data(), c.filled);
+        for (int i = 0; i < c.filled; ++i)
+            EXPECT_EQ (filled[(size_t) i], stepped.getNextValue()) << c.what << " value " << i;
+        EXPECT_EQ (ramp.getCurrentValue(), stepped.getCurrentValue()) << c.what;
+        EXPECT_EQ (ramp.getStepsLeft(), stepped.getStepsLeft()) << c.what;
+        EXPECT_EQ (filled[(size_t) c.filled - 1], c.length - c.skipped <= c.filled ? c.to : stepped.getCurrentValue()) << c.what;
+    }
 }
 
 struct RampLengths

@@ -158,6 +158,33 @@ TEST_F (LoopModule, SwitchingTheLoopOffPassesLiveAndEmptiesTheHistory)
     EXPECT_EQ (fixture.processor.transitionFxEngine.historyFilled, 160);
 }
 
+TEST_F (LoopModule, ASliceAcrossTheRingsEndReplaysInOrder)
+{
+    // The history wraps and 10000 samples are written past the ring's start,
+    // so the last 1/4 (19200 samples) straddles the ring's end.
+    const int ring = fixture.processor.transitionFxEngine.fxLoopHistory.getNumSamples();
+    const int recorded = ring + 10000;
+    fixture.harness.setParameter ("loopLength", 6.0f);
+    fixture.processor.captureFxLoopHistory (timeRamp (recorded));
+    ASSERT_EQ (fixture.processor.transitionFxEngine.historyWrite, 10000);
+
+    constexpr int length = 19200;
+    auto buffer = silence (2, 3 * length);
+    loop (buffer);
+    int compared = 0;
+    for (int i = leadIn; i < buffer.getNumSamples(); ++i)
+    {
+        const int position = i % length;
+        if (position >= length - leadIn)
+            continue;
+        const float expected = tag (recorded - length + position);
+        ASSERT_EQ (buffer.getSample (0, i), expected) << "sample " << i;
+        ASSERT_EQ (buffer.getSample (1, i), -expected) << "sample " << i;
+        ++compared;
+    }
+    EXPECT_EQ (compared, 3 * (length - leadIn) - leadIn);
+}
+
 TEST_F (LoopModule, IdleCaptureFeedsTheLoopThatFollows)
 {
     // A mono block recorded while the engine idles is there to loop at once.
