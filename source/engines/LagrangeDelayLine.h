@@ -74,6 +74,10 @@ public:
         index = index < totalSize ? index : index - totalSize;
         const float* samples = data[(size_t) channel] + index;
         r = r > 0 ? r - 1 : totalSize - 1;
+        // The reads walk down the line one sample at a time, far behind the
+        // writes, where the hardware does not fetch ahead of them: fetch the
+        // cache line they reach 64 samples on (a hint, it changes no value).
+        __builtin_prefetch (data[(size_t) channel] + std::max (index - prefetchDistance, 0));
 
         const float d1 = delayFrac - 1.0f, d2 = delayFrac - 2.0f, d3 = delayFrac - 3.0f;
         const float c1 = -d1 * d2 * d3 / 6.0f;
@@ -86,6 +90,7 @@ public:
 private:
     static constexpr size_t channels = 2;
     static constexpr int mirrored = 3;
+    static constexpr int prefetchDistance = 64;
 
     std::vector<float> storage;
     std::array<float*, channels> data {};
