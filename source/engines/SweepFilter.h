@@ -98,7 +98,7 @@ public:
         }
         for (int k = 0; k < pairs; ++k)
         {
-            sine[(size_t) k] = quarterTurnSines (w[(size_t) k]);
+            sine[(size_t) k] = polynomial::quarterTurnSine (w[(size_t) k]);
             cosine[(size_t) k] = squareRoots (1.0 - sine[(size_t) k] * sine[(size_t) k]);
         }
         for (int k = 0; k < pairs; ++k)
@@ -186,18 +186,6 @@ private:
         Run run;
         tuneRun (&cutoff, &resonance, 1, run);
         tunedAs (run, 0, cutoff, resonance);
-    }
-
-    // polynomial::sine's series for x in [-pi/2, pi/2], operation for operation.
-    static Double2 quarterTurnSines (Double2 x) noexcept
-    {
-        const Double2 y = x * x, y2 = y * y, y4 = y2 * y2, y8 = y4 * y4;
-        const Double2 q0 = 1.0 - y * (1.0 / 6.0);
-        const Double2 q1 = 1.0 / 120.0 - y * (1.0 / 5040.0);
-        const Double2 q2 = 1.0 / 362880.0 - y * (1.0 / 39916800.0);
-        const Double2 q3 = 1.0 / 6227020800.0 - y * (1.0 / 1307674368000.0);
-        const Double2 q4 = 1.0 / 355687428096000.0 - y * (1.0 / 121645100408832000.0);
-        return x * ((q0 + q1 * y2) + (q2 + q3 * y2) * y4 + q4 * y8);
     }
 
     // The roots of max (x, 0), correctly rounded as std::sqrt's.
