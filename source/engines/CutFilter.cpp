@@ -20,8 +20,8 @@ juce::dsp::StateVariableTPTFilterType filterTypeFor (uint8_t type)
 }
 
 // The tap a filter type listens to; a notch is the input minus its band.
-template <uint8_t type>
-float tapped (float x, const SweepFilter::Taps& taps)
+template <uint8_t type, typename Sample>
+Sample tapped (Sample x, const SweepFilter::Taps<Sample>& taps)
 {
     if constexpr (type == lowPass)
         return taps.low;
@@ -60,42 +60,38 @@ struct FilterRun
     const SweepFilter::Run &first, &second;
     const float* mix;
     float blend;
-    std::array<float*, 2> data;
-    bool stereo;
-    int length;
+    float *left, *right;
+    int channels, length;
 };
 
-// Both channels in one loop: their recurrences are independent, so each
-// fills the other's wait on its own chain.
+// Both channels in the lanes of one register, each lane a channel's own
+// arithmetic.
 template <uint8_t mode, uint8_t type1, uint8_t type2>
 void runFilters (SweepFilter& filter1, SweepFilter& filter2, const FilterRun& run)
 {
+    using Stereo = SweepFilter::Stereo;
     const auto& a = run.first;
     const auto& b = run.second;
-    std::array<SweepFilter::Integrators, 2> s1 { filter1.integrators (0), filter1.integrators (1) };
-    std::array<SweepFilter::Integrators, 2> s2 { filter2.integrators (0), filter2.integrators (1) };
+    auto s1 = filter1.stereoIntegrators();
+    auto s2 = filter2.stereoIntegrators();
     for (int i = 0; i < run.length; ++i)
     {
         const auto n = (size_t) i;
+        const Stereo x { run.left[i], run.right[i], 0.0f, 0.0f };
+        const Stereo y1 = tapped<type1> (x, SweepFilter::step (s1, x, a.g[n], a.r2[n], a.h[n]));
+        Stereo y = y1;
+        if constexpr (mode == serial)
+            y = tapped<type2> (y1, SweepFilter::step (s2, y1, b.g[n], b.r2[n], b.h[n]));
+        else if constexpr (mode == parallel)
+            y = y1 + (tapped<type2> (x, SweepFilter::step (s2, x, b.g[n], b.r2[n], b.h[n])) - y1) * run.blend;
         const float mix = run.mix[i];
-        for (size_t c = 0; c < 2; ++c)
-        {
-            const float x = run.data[c][i];
-            const float y1 = tapped<type1> (x, SweepFilter::step (s1[c], x, a.g[n], a.r2[n], a.h[n]));
-            float y = y1;
-            if constexpr (mode == serial)
-                y = tapped<type2> (y1, SweepFilter::step (s2[c], y1, b.g[n], b.r2[n], b.h[n]));
-            else if constexpr (mode == parallel)
-                y = y1 + (tapped<type2> (x, SweepFilter::step (s2[c], x, b.g[n], b.r2[n], b.h[n])) - y1) * run.blend;
-            run.data[c][i] = mix == 0.0f ? x : x + (y - x) * mix;
-        }
+        const Stereo out = mix == 0.0f ? x : x + (y - x) * mix;
+        run.left[i] = out[0];
+        run.right[i] = out[1];
     }
-    for (int c = 0; c < (run.stereo ? 2 : 1); ++c)
-    {
-        filter1.setIntegrators (c, s1[(size_t) c]);
-        if constexpr (mode != single)
-            filter2.setIntegrators (c, s2[(size_t) c]);
-    }
+    filter1.setStereoIntegrators (s1, run.channels);
+    if constexpr (mode != single)
+        filter2.setStereoIntegrators (s2, run.channels);
 }
 } // namespace
 
@@ -103,8 +99,11 @@ void GrimvaneProcessor::processFxFilter (juce::AudioBuffer<float>& chunk, const 
 {
     auto& engine = transitionFxEngine;
     const float a = juce::jlimit (0.0f, 1.0f, amount);
-    engine.cutMixRamp.setTarget (a > 0.0001f ? 1.0f : 0.0f);
-    engine.cutSweepRamp.setTarget (a);
+    // The ramps run from copies, which stay in registers while they fill the
+    // arrays below.
+    LinearRamp mixRamp = engine.cutMixRamp, sweepRamp = engine.cutSweepRamp;
+    mixRamp.setTarget (a > 0.0001f ? 1.0f : 0.0f);
+    sweepRamp.setTarget (a);
 
     const float ceiling = std::min (0.45f * (float) currentSampleRate, 19000.0f);
     const float f0 = juce::jlimit (12.0f, 19000.0f, preset.sweepStartHz);
@@ -125,20 +124,20 @@ void GrimvaneProcessor::processFxFilter (juce::AudioBuffer<float>& chunk, const 
 
     SweepFilter::Run first, second;
     std::array<float, SweepFilter::maximumRun> s, mix, hz, q, hz2, q2;
-    const bool stereo = chunk.getNumChannels() > 1;
+    const int channels = chunk.getNumChannels();
     std::array<float, SweepFilter::maximumRun> scratch;
     for (int start = 0; start < chunk.getNumSamples(); start += SweepFilter::maximumRun)
     {
         const int length = std::min (SweepFilter::maximumRun, chunk.getNumSamples() - start);
         for (int i = 0; i < length; ++i)
-            mix[(size_t) i] = engine.cutMixRamp.getNextValue();
+            mix[(size_t) i] = mixRamp.getNextValue();
 
         // Cutoff and resonance follow the sweep position only: once the sweep
         // has settled they are the same numbers, and the filters keep their
         // coefficients. While it moves, every sample of the run is tuned at once.
-        if (engine.cutSweepRamp.getStepsLeft() == 0)
+        if (sweepRamp.getStepsLeft() == 0)
         {
-            const float settled = engine.cutSweepRamp.getNextValue();
+            const float settled = sweepRamp.getNextValue();
             const float cutoff = sweep.at (settled);
             const float resonance = resonanceAt (settled);
             filter1.tune (cutoff, resonance);
@@ -152,7 +151,7 @@ void GrimvaneProcessor::processFxFilter (juce::AudioBuffer<float>& chunk, const 
         else
         {
             for (int i = 0; i < length; ++i)
-                s[(size_t) i] = engine.cutSweepRamp.getNextValue();
+                s[(size_t) i] = sweepRamp.getNextValue();
             sweep.at (s.data(), hz.data(), length);
             for (int i = 0; i < length; ++i)
                 q[(size_t) i] = resonanceAt (s[(size_t) i]);
@@ -171,13 +170,13 @@ void GrimvaneProcessor::processFxFilter (juce::AudioBuffer<float>& chunk, const 
             }
         }
 
-        if (chunk.getNumChannels() == 0)
+        if (channels == 0)
             continue;
         float* left = chunk.getWritePointer (0, start);
-        if (! stereo)
+        if (channels == 1)
             std::copy_n (left, length, scratch.begin());
-        const FilterRun run { first, second, mix.data(), preset.filter2Blend,
-                              { left, stereo ? chunk.getWritePointer (1, start) : scratch.data() }, stereo, length };
+        const FilterRun run { first, second, mix.data(), preset.filter2Blend, left,
+                              channels > 1 ? chunk.getWritePointer (1, start) : scratch.data(), channels, length };
         withType (preset.filterType, [&] (auto type1) {
             if (mode == single)
                 runFilters<single, type1, 0> (filter1, filter2, run);
@@ -190,4 +189,6 @@ void GrimvaneProcessor::processFxFilter (juce::AudioBuffer<float>& chunk, const 
                 });
         });
     }
+    engine.cutMixRamp = mixRamp;
+    engine.cutSweepRamp = sweepRamp;
 }

@@ -17,11 +17,25 @@ namespace polynomial
 inline constexpr double pi = 3.14159265358979323846;
 inline constexpr double twoPi = 2.0 * pi;
 
+// The odd Taylor series of sin x to x^19 for x in [-pi/2, pi/2] (truncation
+// below 3e-16 there), evaluated by Estrin's scheme so that several sines in a
+// row overlap instead of waiting on one long chain; for a double or, lane by
+// lane with the same operations, a vector of them.
+template <typename Real>
+inline Real quarterTurnSine (Real x) noexcept
+{
+    const Real y = x * x, y2 = y * y, y4 = y2 * y2, y8 = y4 * y4;
+    const Real q0 = 1.0 - y * (1.0 / 6.0);
+    const Real q1 = 1.0 / 120.0 - y * (1.0 / 5040.0);
+    const Real q2 = 1.0 / 362880.0 - y * (1.0 / 39916800.0);
+    const Real q3 = 1.0 / 6227020800.0 - y * (1.0 / 1307674368000.0);
+    const Real q4 = 1.0 / 355687428096000.0 - y * (1.0 / 121645100408832000.0);
+    return x * ((q0 + q1 * y2) + (q2 + q3 * y2) * y4 + q4 * y8);
+}
+
 // sin x for |x| up to a few thousand radians: reduced to [-pi, pi] by whole
-// turns, folded onto [-pi/2, pi/2] (sin a = sin (pi - a)), then the odd Taylor
-// series to x^19 (truncation below 3e-16 there), evaluated by Estrin's scheme
-// so that several sines in a row overlap instead of waiting on one long
-// chain. Branch-free; anything not finite or huge reads as 0.
+// turns, folded onto [-pi/2, pi/2] (sin a = sin (pi - a)), then the series.
+// Branch-free; anything not finite or huge reads as 0.
 inline double sine (double x) noexcept
 {
     x = std::abs (x) < 1.0e9 ? x : 0.0;
@@ -29,15 +43,7 @@ inline double sine (double x) noexcept
     const auto whole = (double) (int) (turns + std::copysign (0.5, turns));
     const double r = x - whole * twoPi;
     const double a = std::abs (r);
-    const double folded = std::copysign (std::min (a, pi - a), r);
-
-    const double y = folded * folded, y2 = y * y, y4 = y2 * y2, y8 = y4 * y4;
-    const double q0 = 1.0 - y * (1.0 / 6.0);
-    const double q1 = 1.0 / 120.0 - y * (1.0 / 5040.0);
-    const double q2 = 1.0 / 362880.0 - y * (1.0 / 39916800.0);
-    const double q3 = 1.0 / 6227020800.0 - y * (1.0 / 1307674368000.0);
-    const double q4 = 1.0 / 355687428096000.0 - y * (1.0 / 121645100408832000.0);
-    return folded * ((q0 + q1 * y2) + (q2 + q3 * y2) * y4 + q4 * y8);
+    return quarterTurnSine (std::copysign (std::min (a, pi - a), r));
 }
 
 inline double cosine (double x) noexcept { return sine (x + 0.5 * pi); }

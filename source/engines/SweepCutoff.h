@@ -3,6 +3,7 @@
 #include "engines/PolynomialMath.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 // CUT's cutoff along the sweep position s in [0, 1]: start (end / start)^s,
@@ -33,16 +34,20 @@ public:
         return limit (start * (float) polynomial::exponential ((double) s * logRatio));
     }
 
-    // at() for n positions, two exponentials at a time.
+    // at() for n <= 16 positions, two exponentials at a time; all of them
+    // first, so that they overlap instead of each waiting on the stores of
+    // the one before.
     void at (const float* s, float* hz, int n) const noexcept
     {
-        for (int i = 0; i < n; i += 2)
+        std::array<polynomial::Double2, 8> e;
+        const int pairs = (n + 1) / 2;
+        for (int k = 0; k < pairs; ++k)
         {
-            const int next = std::min (i + 1, n - 1);
-            const auto e = polynomial::exponentials (polynomial::Double2 { (double) s[i], (double) s[next] } * logRatio);
-            hz[i] = limit (start * (float) e[0]);
-            hz[next] = limit (start * (float) e[1]);
+            const int i = 2 * k, next = std::min (i + 1, n - 1);
+            e[(size_t) k] = polynomial::exponentials (polynomial::Double2 { (double) s[i], (double) s[next] } * logRatio);
         }
+        for (int i = 0; i < n; ++i)
+            hz[i] = limit (start * (float) e[(size_t) i / 2][i % 2]);
     }
 
     float limit (float hz) const noexcept { return std::min (std::max (hz, 12.0f), ceiling); }

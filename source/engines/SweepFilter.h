@@ -30,14 +30,21 @@ public:
         alignas (16) std::array<float, maximumRun> g, r2, h;
     };
 
+    // Both channels side by side in the lanes of one register (the last two
+    // lanes unused), for the loops that run them together: each lane takes
+    // the operations of one channel, so the samples are the same.
+    using Stereo = float __attribute__ ((vector_size (16)));
+
+    template <typename Sample>
     struct Taps
     {
-        float high, band, low;
+        Sample high, band, low;
     };
 
+    template <typename Sample>
     struct Integrators
     {
-        float z1 = 0.0f, z2 = 0.0f;
+        Sample z1 {}, z2 {};
     };
 
     SweepFilter() noexcept { update(); }
@@ -67,21 +74,53 @@ public:
 
     // Coefficients for n <= maximumRun samples, sample i tuned to hz[i] and
     // resonances[i]: the numbers tune() gives for each, two samples at a
-    // time in the two lanes of a register, so the divisions and the root of
-    // a whole run overlap instead of waiting on each other sample by sample.
-    // The filter is left tuned to the last sample.
+    // time in the two lanes of a register, and stage by stage over the whole
+    // run, so that the divisions and roots of all its samples overlap instead
+    // of each sample waiting on its own chain of them.
+    //
+    // Below half the sample rate w lies in [0, pi/2): there polynomial::sine's
+    // range reduction leaves w as it is, so the series alone gives its very
+    // sine, and the cosine is the root of 1 - sin^2: one polynomial instead of
+    // two. Near pi/2 the difference cancels to about 1e-15 relative, far below
+    // a float's rounding of the tangent. A lane past it takes both
+    // polynomials. Each lane does a scalar tuning's operations in its order,
+    // so the floats are the same.
     void tuneRun (const float* hz, const float* resonances, int n, Run& run) const noexcept
     {
-        for (int i = 0; i < n; i += 2)
+        constexpr double pi = juce::MathConstants<double>::pi;
+        const int pairs = (n + 1) / 2;
+        std::array<Double2, maximumRun / 2> w, inverseQ, sine, cosine;
+        for (int k = 0; k < pairs; ++k)
         {
-            const int next = std::min (i + 1, n - 1);
-            const auto lanes = coefficients (polynomial::Double2 { (double) hz[i], (double) hz[next] },
-                                             polynomial::Double2 { (double) resonances[i], (double) resonances[next] });
-            for (int lane = 0; lane < 2 && i + lane < n; ++lane)
+            const int i = 2 * k, next = std::min (i + 1, n - 1);
+            w[(size_t) k] = pi * Double2 { (double) hz[i], (double) hz[next] } / sampleRate;
+            inverseQ[(size_t) k] = 1.0 / Double2 { (double) resonances[i], (double) resonances[next] };
+        }
+        for (int k = 0; k < pairs; ++k)
+        {
+            sine[(size_t) k] = polynomial::quarterTurnSine (w[(size_t) k]);
+            cosine[(size_t) k] = squareRoots (1.0 - sine[(size_t) k] * sine[(size_t) k]);
+        }
+        for (int k = 0; k < pairs; ++k)
+            for (int lane = 0; lane < 2; ++lane)
+                if (const double x = w[(size_t) k][lane]; ! (x >= 0.0 && x < 0.5 * pi))
+                {
+                    sine[(size_t) k][lane] = polynomial::sine (x);
+                    cosine[(size_t) k][lane] = polynomial::cosine (x);
+                }
+        for (int k = 0; k < pairs; ++k)
+        {
+            const auto gains = __builtin_convertvector (sine[(size_t) k] / cosine[(size_t) k], Float2);
+            const auto r2s = __builtin_convertvector (inverseQ[(size_t) k], Float2);
+            const auto denominator = 1.0 + __builtin_convertvector (r2s * gains, Double2)
+                                     + __builtin_convertvector (gains * gains, Double2);
+            const auto hs = __builtin_convertvector (1.0 / denominator, Float2);
+            for (int lane = 0; lane < 2; ++lane)
             {
-                run.g[(size_t) (i + lane)] = lanes.g[lane];
-                run.r2[(size_t) (i + lane)] = lanes.r2[lane];
-                run.h[(size_t) (i + lane)] = lanes.h[lane];
+                const auto i = (size_t) (2 * k + lane);
+                run.g[i] = gains[lane];
+                run.r2[i] = r2s[lane];
+                run.h[i] = hs[lane];
             }
         }
     }
@@ -108,17 +147,26 @@ public:
     float getCutoffFrequency() const noexcept { return cutoff; }
     float getResonance() const noexcept { return resonance; }
 
-    // A loop that runs many samples keeps a channel's integrators in
-    // registers: it takes them, steps them, and puts them back.
-    Integrators integrators (int channel) const noexcept { return state[(size_t) channel]; }
-    void setIntegrators (int channel, Integrators s) noexcept { state[(size_t) channel] = s; }
-
-    static Taps step (Integrators& s, float x, float g, float r2, float h) noexcept
+    // A loop that runs many samples keeps the integrators in registers: it
+    // takes both channels', steps them, and puts back those of its channels.
+    Integrators<Stereo> stereoIntegrators() const noexcept
     {
-        const float high = h * (x - s.z1 * (g + r2) - s.z2);
-        const float band = high * g + s.z1;
+        return { Stereo { state[0].z1, state[1].z1, 0.0f, 0.0f }, Stereo { state[0].z2, state[1].z2, 0.0f, 0.0f } };
+    }
+
+    void setStereoIntegrators (const Integrators<Stereo>& s, int channels) noexcept
+    {
+        for (int c = 0; c < std::min (channels, 2); ++c)
+            state[(size_t) c] = { s.z1[c], s.z2[c] };
+    }
+
+    template <typename Sample>
+    static Taps<Sample> step (Integrators<Sample>& s, Sample x, float g, float r2, float h) noexcept
+    {
+        const Sample high = h * (x - s.z1 * (g + r2) - s.z2);
+        const Sample band = high * g + s.z1;
         s.z1 = high * g + band;
-        const float low = band * g + s.z2;
+        const Sample low = band * g + s.z2;
         s.z2 = band * g + low;
         return { high, band, low };
     }
@@ -133,56 +181,11 @@ private:
     using Double2 = polynomial::Double2;
     using Float2 = float __attribute__ ((vector_size (8)));
 
-    struct Lanes
-    {
-        Float2 g, r2, h;
-    };
-
     void update() noexcept
     {
-        const auto lanes = coefficients (Double2 { (double) cutoff, (double) cutoff },
-                                         Double2 { (double) resonance, (double) resonance });
-        g = lanes.g[0];
-        r2 = lanes.r2[0];
-        h = lanes.h[0];
-    }
-
-    // The coefficients of two tunings, lane by lane. Below half the sample
-    // rate w lies in [0, pi/2): there polynomial::sine's range reduction
-    // leaves w as it is, so the series alone gives its very sine, and the
-    // cosine is the root of 1 - sin^2: one polynomial instead of two. Near
-    // pi/2 the difference cancels to about 1e-15 relative, far below a
-    // float's rounding of the tangent. Elsewhere a lane takes both
-    // polynomials. Each lane does the operations of a scalar tuning in its
-    // order, so the floats are the same.
-    Lanes coefficients (Double2 hz, Double2 resonances) const noexcept
-    {
-        const Double2 w = juce::MathConstants<double>::pi * hz / sampleRate;
-        Double2 sine = quarterTurnSines (w);
-        Double2 cosine = squareRoots (1.0 - sine * sine);
-        for (int lane = 0; lane < 2; ++lane)
-            if (! (w[lane] >= 0.0 && w[lane] < 0.5 * juce::MathConstants<double>::pi))
-            {
-                sine[lane] = polynomial::sine (w[lane]);
-                cosine[lane] = polynomial::cosine (w[lane]);
-            }
-        const auto gains = __builtin_convertvector (sine / cosine, Float2);
-        const auto inverseQ = __builtin_convertvector (1.0 / resonances, Float2);
-        const auto denominator = 1.0 + __builtin_convertvector (inverseQ * gains, Double2)
-                                 + __builtin_convertvector (gains * gains, Double2);
-        return { gains, inverseQ, __builtin_convertvector (1.0 / denominator, Float2) };
-    }
-
-    // polynomial::sine's series for x in [-pi/2, pi/2], operation for operation.
-    static Double2 quarterTurnSines (Double2 x) noexcept
-    {
-        const Double2 y = x * x, y2 = y * y, y4 = y2 * y2, y8 = y4 * y4;
-        const Double2 q0 = 1.0 - y * (1.0 / 6.0);
-        const Double2 q1 = 1.0 / 120.0 - y * (1.0 / 5040.0);
-        const Double2 q2 = 1.0 / 362880.0 - y * (1.0 / 39916800.0);
-        const Double2 q3 = 1.0 / 6227020800.0 - y * (1.0 / 1307674368000.0);
-        const Double2 q4 = 1.0 / 355687428096000.0 - y * (1.0 / 121645100408832000.0);
-        return x * ((q0 + q1 * y2) + (q2 + q3 * y2) * y4 + q4 * y8);
+        Run run;
+        tuneRun (&cutoff, &resonance, 1, run);
+        tunedAs (run, 0, cutoff, resonance);
     }
 
     // The roots of max (x, 0), correctly rounded as std::sqrt's.
@@ -196,7 +199,7 @@ private:
 #endif
     }
 
-    std::array<Integrators, 2> state {};
+    std::array<Integrators<float>, 2> state {};
     double sampleRate = 44100.0;
     Type type = Type::lowpass;
     float cutoff = 1000.0f, resonance = 0.70710678f;

@@ -112,7 +112,7 @@ TEST (SweepFilter, TunedRunByRunMatchesTunedSampleBySample)
                 {
                     const auto n = (size_t) i;
                     bySample.tune (hz[n], resonance[n]);
-                    SweepFilter::Integrators probe;
+                    SweepFilter::Integrators<float> probe;
                     for (const float x : { 1.0f, -0.5f })
                     {
                         const auto taps = SweepFilter::step (probe, x, run.g[n], run.r2[n], run.h[n]);
