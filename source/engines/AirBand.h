@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 // The AIR noise source: the 48-bit linear congruential recurrence of drand48,
 // so a render from a reset is repeatable sample for sample.
@@ -25,3 +26,27 @@ inline float airCentreHz (float startHz, float endHz, float amount, double sampl
     const float ceiling = std::min (18000.0f, 0.45f * (float) sampleRate);
     return std::min (fc < 80.0f ? 80.0f : fc, ceiling);
 }
+
+// airCentreHz of the last inputs it was asked for: a steady amount then costs
+// no power function per chunk.
+class AirCentre
+{
+public:
+    float operator() (float startHz, float endHz, float amount, double sampleRate) noexcept
+    {
+        if (! (startHz == lastStartHz && endHz == lastEndHz && amount == lastAmount && sampleRate == lastSampleRate))
+        {
+            lastStartHz = startHz;
+            lastEndHz = endHz;
+            lastAmount = amount;
+            lastSampleRate = sampleRate;
+            centreHz = airCentreHz (startHz, endHz, amount, sampleRate);
+        }
+        return centreHz;
+    }
+
+private:
+    float lastStartHz = std::numeric_limits<float>::quiet_NaN(), lastEndHz = 0.0f, lastAmount = 0.0f;
+    double lastSampleRate = 0.0;
+    float centreHz = 0.0f;
+};

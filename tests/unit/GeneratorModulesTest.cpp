@@ -69,6 +69,31 @@ TEST (AirBand, CentreStaysBelowNyquistAtLowSampleRates)
     EXPECT_FLOAT_EQ (airCentreHz (900.0f, 12000.0f, 1.0f, 40000.0), 12000.0f);
 }
 
+TEST (AirBand, RememberedCentreFollowsEveryChangeOfItsInputs)
+{
+    // Repeats, then each input changed alone, and an amount that is not a
+    // number: always what airCentreHz gives for the inputs of that call.
+    struct Inputs
+    {
+        float startHz, endHz, amount;
+        double sampleRate;
+    };
+    AirCentre centre;
+    for (const auto in : { Inputs { 900.0f, 12000.0f, 0.5f, 48000.0 }, Inputs { 900.0f, 12000.0f, 0.5f, 48000.0 },
+                           Inputs { 900.0f, 12000.0f, 0.6f, 48000.0 }, Inputs { 1200.0f, 12000.0f, 0.6f, 48000.0 },
+                           Inputs { 1200.0f, 9000.0f, 0.6f, 48000.0 }, Inputs { 1200.0f, 9000.0f, 0.6f, 96000.0 },
+                           Inputs { 900.0f, 12000.0f, 1.0f, 22050.0 }, Inputs { 900.0f, 12000.0f, NAN, 22050.0 },
+                           Inputs { 900.0f, 12000.0f, 0.5f, 48000.0 } })
+    {
+        const float expected = airCentreHz (in.startHz, in.endHz, in.amount, in.sampleRate);
+        const float remembered = centre (in.startHz, in.endHz, in.amount, in.sampleRate);
+        if (std::isnan (expected))
+            EXPECT_TRUE (std::isnan (remembered));
+        else
+            EXPECT_EQ (remembered, expected) << in.startHz << " " << in.endHz << " " << in.amount << " " << in.sampleRate;
+    }
+}
+
 TEST (AirBand, TheBandPassStaysBoundedAt22050Hz)
 {
     // Air Pressure's top end at the lowest common rate, at full amount.
