@@ -463,13 +463,13 @@ TEST (GeneratedModules, AirAddsBandPassedNoiseDrawnChannelByChannel)
     // On a mono and a stereo track: the track plus JUCE's band-pass of the
     // noise, one draw per channel each sample in channel order, at the
     // followed level; within a float's rounding of that model.
+    FxPreset preset;
+    preset.noiseStartHz = 900.0f;
+    preset.noiseEndHz = 12000.0f;
+    preset.noiseLevel = 0.17f;
+    const float amount = 0.8f;
     for (const int channels : { 1, 2 })
     {
-        FxPreset preset;
-        preset.noiseStartHz = 900.0f;
-        preset.noiseEndHz = 12000.0f;
-        preset.noiseLevel = 0.17f;
-        const float amount = 0.8f;
         ModuleFixture fixture;
         juce::dsp::StateVariableTPTFilter<float> stock;
         stock.prepare ({ 48000.0, 16, (juce::uint32) channels });
