@@ -69,6 +69,33 @@ TEST (AirBand, CentreStaysBelowNyquistAtLowSampleRates)
     EXPECT_FLOAT_EQ (airCentreHz (900.0f, 12000.0f, 1.0f, 40000.0), 12000.0f);
 }
 
+TEST (AirBand, CentreMatchesThePowerOfTheBandAcrossEveryAmount)
+{
+    // The bands of the factory programs and a falling one, amounts 0 .. 1.1
+    // in steps of 1e-5, three rates: within two units in the last place of
+    // start * powf (end / start, amount), exactly the start at amount 0.
+    const float bands[][2] { { 1200.0f, 9000.0f }, { 900.0f, 12000.0f }, { 40.0f, 9000.0f }, { 12000.0f, 300.0f } };
+    for (const double rate : { 44100.0, 48000.0, 96000.0 })
+        for (const auto& band : bands)
+        {
+            const float ceiling = std::min (18000.0f, 0.45f * (float) rate);
+            float worst = 0.0f;
+            for (int i = 0; i <= 110000; ++i)
+            {
+                const float amount = (float) i * 1.0e-5f;
+                const float power = band[0] * std::pow (band[1] / std::max (band[0], 80.0f), std::min (amount, 1.0f));
+                const float expected = std::min (std::max (power, 80.0f), ceiling);
+                const float centre = airCentreHz (band[0], band[1], amount, rate);
+                worst = std::max (worst, std::abs (centre - expected) / expected);
+                if (i == 0)
+                {
+                    ASSERT_EQ (centre, std::min (std::max (band[0], 80.0f), ceiling));
+                }
+            }
+            EXPECT_LE (worst, 2.5e-7f) << band[0] << " .. " << band[1] << " Hz at " << rate;
+        }
+}
+
 TEST (AirBand, RememberedCentreFollowsEveryChangeOfItsInputs)
 {
     // Repeats, then each input changed alone, and an amount that is not a
