@@ -1,41 +1,10 @@
-#include "RealTimeFactor.h"
-#include "support/ProcessorHarness.h"
-#include "support/TestSignals.h"
+#include "ChunkedModule.h"
 
 // The generated modules (RISE, AIR, PULSE) on their own, in the engine's
 // 16-sample chunks, with the settings of the programs that use them (Shepard
 // Launch, Air Pressure) at full amount. Arguments: block size, sample rate.
 namespace
 {
-constexpr int chunkLength = 16;
-
-template <typename Module>
-void timeInChunks (benchmark::State& state, Module&& module)
-{
-    juce::ScopedNoDenormals noDenormals;
-    const auto blockSize = (int) state.range (0);
-    const auto sampleRate = (double) state.range (1);
-    ProcessorHarness harness (sampleRate, blockSize);
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    juce::Random random (2);
-    signals::noise (buffer, 0.5f, random);
-    GrimvaneProcessor::HostFrame frame;
-    frame.playing = true;
-    frame.samplesPerBeat = sampleRate / 2.4;
-
-    for (auto _ : state)
-    {
-        for (int start = 0; start < blockSize; start += chunkLength)
-        {
-            juce::AudioBuffer<float> chunk (buffer.getArrayOfWritePointers(), 2, start, std::min (chunkLength, blockSize - start));
-            module (harness.processor, chunk, frame);
-            frame.ppqPosition += chunk.getNumSamples() / frame.samplesPerBeat;
-        }
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-    }
-    reportRealTimeFactor (state, blockSize, sampleRate);
-}
-
 FxPreset generatorPreset()
 {
     FxPreset p;
@@ -73,12 +42,7 @@ void pumpPulse (benchmark::State& state)
     });
 }
 
-void generatorArguments (benchmark::internal::Benchmark* b)
-{
-    b->ArgNames ({ "block", "rate" })->ArgsProduct ({ { 64, 512 }, { 44100, 48000, 96000 } });
-}
-
-BENCHMARK (shepardRise)->Apply (generatorArguments);
-BENCHMARK (airNoise)->Apply (generatorArguments);
-BENCHMARK (pumpPulse)->Apply (generatorArguments);
+BENCHMARK (shepardRise)->Apply (chunkedModuleArguments);
+BENCHMARK (airNoise)->Apply (chunkedModuleArguments);
+BENCHMARK (pumpPulse)->Apply (chunkedModuleArguments);
 } // namespace

@@ -30,7 +30,7 @@ void GrimvaneProcessor::processFxAir (juce::AudioBuffer<float>& chunk, const FxP
 {
     auto& engine = transitionFxEngine;
     engine.airFilter.setType (juce::dsp::StateVariableTPTFilterType::bandpass);
-    engine.airFilter.tune (airCentreHz (preset.noiseStartHz, preset.noiseEndHz, amount, currentSampleRate),
+    engine.airFilter.tune (engine.airCentre (preset.noiseStartHz, preset.noiseEndHz, amount, currentSampleRate),
                            std::min (amount, 1.0f) + 1.2f);
     const int channels = std::min (chunk.getNumChannels(), 2);
     if (channels <= 0)

@@ -97,10 +97,20 @@ inline void renderPulseGains (double start, double samplesPerBeat, double period
         while (end < std::min (n, i + restartInterval) && positionAt (end) < whole + 1.0)
             ++end;
 
-        for (; i < end; ++i)
+        // Two samples a step, each lane multiplied by decay^2: two chains half
+        // as long as one, the same products to within their rounding.
+        polynomial::Double2 levels { level, level * decay };
+        for (; i + 2 <= end; i += 2)
         {
-            gains[(size_t) i] = (float) (1.0 - depth * level);
-            level *= decay;
+            const polynomial::Double2 pair = 1.0 - (double) depth * levels;
+            gains[(size_t) i] = (float) pair[0];
+            gains[(size_t) i + 1] = (float) pair[1];
+            levels *= decay * decay;
+        }
+        if (i < end)
+        {
+            gains[(size_t) i] = (float) (1.0 - depth * levels[0]);
+            ++i;
         }
     }
 }

@@ -27,15 +27,16 @@ struct Turns
 };
 
 // The turns by angles |x| <= 0.25: the Taylor series of both to x^11 and
-// x^12, whose truncation is below 1e-17 relative there.
+// x^12, whose truncation is below 1e-17 relative there, by Estrin's scheme
+// (powers of x^2 side by side instead of one long chain).
 inline Turns smallTurns (Double2 x) noexcept
 {
-    const Double2 y = x * x;
-    const Double2 s = x * (1.0 - y * (1.0 / 6.0 - y * (1.0 / 120.0 - y * (1.0 / 5040.0 - y * (1.0 / 362880.0
-                                     - y * (1.0 / 39916800.0))))));
-    const Double2 c = 1.0 - y * (0.5 - y * (1.0 / 24.0 - y * (1.0 / 720.0 - y * (1.0 / 40320.0 - y * (1.0 / 3628800.0
-                                 - y * (1.0 / 479001600.0))))));
-    return { c, s };
+    const Double2 y = x * x, y2 = y * y, y4 = y2 * y2;
+    const Double2 s0 = 1.0 - y * (1.0 / 6.0), s1 = 1.0 / 120.0 - y * (1.0 / 5040.0);
+    const Double2 s2 = 1.0 / 362880.0 - y * (1.0 / 39916800.0);
+    const Double2 c0 = 1.0 - y * 0.5, c1 = 1.0 / 24.0 - y * (1.0 / 720.0);
+    const Double2 c2 = 1.0 / 40320.0 - y * (1.0 / 3628800.0);
+    return { (c0 + c1 * y2) + (c2 + y2 * (1.0 / 479001600.0)) * y4, x * ((s0 + s1 * y2) + s2 * y4) };
 }
 } // namespace shepard
 

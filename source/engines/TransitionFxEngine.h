@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/FxPreset.h"
+#include "engines/AirBand.h"
 #include "engines/InputFollower.h"
 #include "engines/LagrangeDelayLine.h"
 #include "engines/LinearDelayLine.h"
@@ -81,6 +82,7 @@ public:
     LinearRamp cutMixRamp, cutSweepRamp, echoAmountRamp;
     juce::AudioBuffer<float> inputEnvelope;
     uint64_t noiseState = noiseSeed;
+    AirCentre airCentre;
     PulseClock pulseClock;
 
 private:

@@ -69,6 +69,58 @@ TEST (AirBand, CentreStaysBelowNyquistAtLowSampleRates)
     EXPECT_FLOAT_EQ (airCentreHz (900.0f, 12000.0f, 1.0f, 40000.0), 12000.0f);
 }
 
+TEST (AirBand, CentreMatchesThePowerOfTheBandAcrossEveryAmount)
+{
+    // The bands of the factory programs and a falling one, amounts 0 .. 1.1
+    // in steps of 1e-5, three rates: within two units in the last place of
+    // start * powf (end / start, amount), exactly the start at amount 0.
+    const float bands[][2] { { 1200.0f, 9000.0f }, { 900.0f, 12000.0f }, { 40.0f, 9000.0f }, { 12000.0f, 300.0f } };
+    for (const double rate : { 44100.0, 48000.0, 96000.0 })
+        for (const auto& band : bands)
+        {
+            const float ceiling = std::min (18000.0f, 0.45f * (float) rate);
+            float worst = 0.0f;
+            for (int i = 0; i <= 110000; ++i)
+            {
+                const float amount = (float) i * 1.0e-5f;
+                const float power = band[0] * std::pow (band[1] / std::max (band[0], 80.0f), std::min (amount, 1.0f));
+                const float expected = std::min (std::max (power, 80.0f), ceiling);
+                const float centre = airCentreHz (band[0], band[1], amount, rate);
+                worst = std::max (worst, std::abs (centre - expected) / expected);
+                if (i == 0)
+                {
+                    ASSERT_EQ (centre, std::min (std::max (band[0], 80.0f), ceiling));
+                }
+            }
+            EXPECT_LE (worst, 2.5e-7f) << band[0] << " .. " << band[1] << " Hz at " << rate;
+        }
+}
+
+TEST (AirBand, RememberedCentreFollowsEveryChangeOfItsInputs)
+{
+    // Repeats, then each input changed alone, and an amount that is not a
+    // number: always what airCentreHz gives for the inputs of that call.
+    struct Inputs
+    {
+        float startHz, endHz, amount;
+        double sampleRate;
+    };
+    AirCentre centre;
+    for (const auto in : { Inputs { 900.0f, 12000.0f, 0.5f, 48000.0 }, Inputs { 900.0f, 12000.0f, 0.5f, 48000.0 },
+                           Inputs { 900.0f, 12000.0f, 0.6f, 48000.0 }, Inputs { 1200.0f, 12000.0f, 0.6f, 48000.0 },
+                           Inputs { 1200.0f, 9000.0f, 0.6f, 48000.0 }, Inputs { 1200.0f, 9000.0f, 0.6f, 96000.0 },
+                           Inputs { 900.0f, 12000.0f, 1.0f, 22050.0 }, Inputs { 900.0f, 12000.0f, NAN, 22050.0 },
+                           Inputs { 900.0f, 12000.0f, 0.5f, 48000.0 } })
+    {
+        const float expected = airCentreHz (in.startHz, in.endHz, in.amount, in.sampleRate);
+        const float remembered = centre (in.startHz, in.endHz, in.amount, in.sampleRate);
+        if (std::isnan (expected))
+            EXPECT_TRUE (std::isnan (remembered));
+        else
+            EXPECT_EQ (remembered, expected) << in.startHz << " " << in.endHz << " " << in.amount << " " << in.sampleRate;
+    }
+}
+
 TEST (AirBand, TheBandPassStaysBoundedAt22050Hz)
 {
     // Air Pressure's top end at the lowest common rate, at full amount.
@@ -438,13 +490,13 @@ TEST (GeneratedModules, AirAddsBandPassedNoiseDrawnChannelByChannel)
     // On a mono and a stereo track: the track plus JUCE's band-pass of the
     // noise, one draw per channel each sample in channel order, at the
     // followed level; within a float's rounding of that model.
+    FxPreset preset;
+    preset.noiseStartHz = 900.0f;
+    preset.noiseEndHz = 12000.0f;
+    preset.noiseLevel = 0.17f;
+    const float amount = 0.8f;
     for (const int channels : { 1, 2 })
     {
-        FxPreset preset;
-        preset.noiseStartHz = 900.0f;
-        preset.noiseEndHz = 12000.0f;
-        preset.noiseLevel = 0.17f;
-        const float amount = 0.8f;
         ModuleFixture fixture;
         juce::dsp::StateVariableTPTFilter<float> stock;
         stock.prepare ({ 48000.0, 16, (juce::uint32) channels });
