@@ -13,6 +13,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <span>
 #include <vector>
 
 namespace
@@ -230,6 +231,26 @@ struct DirectGlide
         return sum / std::max (weights, 0.001f);
     }
 
+    // The largest difference between a rendered run and the next samples of the direct sum.
+    float worstOver (std::span<const float> run)
+    {
+        float worst = 0.0f;
+        for (const float y : run)
+            worst = std::max (worst, std::abs (y - next()));
+        return worst;
+    }
+
+    // Whether a render that ended at this position and these phases kept to the direct sum's.
+    testing::AssertionResult sameState (double renderedPosition, const std::array<double, shepardPartials>& renderedPhases) const
+    {
+        if (std::abs (renderedPosition - position) > 1.0e-9)
+            return testing::AssertionFailure() << "position " << renderedPosition << ", direct " << position;
+        for (size_t k = 0; k < phases.size(); ++k)
+            if (std::abs (std::remainder (renderedPhases[k] - phases[k], 2.0 * M_PI)) > 1.0e-8)
+                return testing::AssertionFailure() << "partial " << k << " at " << renderedPhases[k] << ", direct " << phases[k];
+        return testing::AssertionSuccess();
+    }
+
     double step, rate;
     double position = 0.0;
     std::array<double, shepardPartials> phases {};
@@ -263,13 +284,9 @@ TEST (ShepardGlide, RenderedRunsMatchTheDirectSumOfSines)
             const double before = position;
             renderShepardGlide (position, phases, step, c.rate, std::span (out.data(), length));
             wraps += position < before ? 1 : 0;
-            for (size_t i = 0; i < length; ++i)
-                worst = std::max (worst, std::abs (out[i] - direct.next()));
+            worst = std::max (worst, direct.worstOver (std::span (out.data(), length)));
             done += (int) length;
-            ASSERT_NEAR (position, direct.position, 1.0e-9) << c.rate;
-            for (size_t k = 0; k < phases.size(); ++k)
-                ASSERT_NEAR (std::remainder (phases[k] - direct.phases[k], 2.0 * M_PI), 0.0, 1.0e-8)
-                    << c.rate << " Hz, partial " << k;
+            ASSERT_TRUE (direct.sameState (position, phases)) << c.rate << " Hz";
         }
         EXPECT_GE (wraps, (int) (c.semitonesPerSecond / 12.0 * 12.0) - 1) << c.rate;
         EXPECT_LE (worst, 2.0e-7f) << c.rate << " Hz, " << c.semitonesPerSecond << " semitones/s";
@@ -328,13 +345,9 @@ TEST (ShepardGlide, CarriedRendersMatchTheDirectSumOfSines)
             const double before = position;
             renderShepardGlide (position, phases, direct.step, c.rate, std::span (out.data(), length), carry);
             wraps += position < before ? 1 : 0;
-            for (size_t i = 0; i < length; ++i)
-                worst = std::max (worst, std::abs (out[i] - direct.next()));
+            worst = std::max (worst, direct.worstOver (std::span (out.data(), length)));
             done += (int) length;
-            ASSERT_NEAR (position, direct.position, 1.0e-9) << c.rate;
-            for (size_t k = 0; k < phases.size(); ++k)
-                ASSERT_NEAR (std::remainder (phases[k] - direct.phases[k], 2.0 * M_PI), 0.0, 1.0e-8)
-                    << c.rate << " Hz, partial " << k << " at " << done;
+            ASSERT_TRUE (direct.sameState (position, phases)) << c.rate << " Hz at " << done;
         }
         EXPECT_GE (wraps, 10) << c.rate;
         EXPECT_LE (worst, 2.0e-7f) << c.rate << " Hz, " << c.semitonesPerSecond << " semitones/s";
