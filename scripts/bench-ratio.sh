@@ -5,11 +5,13 @@
 # delay-line pitch shifter, chorus as flanger) at the same block size and rate.
 # Builds nothing: the build folder is $KORVATH_BUILD (default build/).
 #   KORVATH_BENCH_CORE     core to pin to (default: the last one)
-#   KORVATH_BENCH_REPEATS  repetitions per benchmark, interleaved at random (default 5)
-#   KORVATH_BENCH_MIN_TIME seconds per repetition (default 0.06)
+#   KORVATH_BENCH_REPEATS  repetitions per benchmark, interleaved at random (default 15)
+#   KORVATH_BENCH_MIN_TIME seconds per repetition (default 0.02)
 # Each benchmark counts with its least CPU time over the repetitions: on a
 # shared machine other work only ever adds time, so the least is the figure
 # that moves least between runs, for the stock blocks and the programs alike.
+# Many short repetitions give each benchmark more chances to land in a quiet
+# stretch than a few long ones in the same time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 binary=${KORVATH_BUILD:-build}/benchmarks/KorvathBenchmarks
@@ -18,8 +20,8 @@ core=${KORVATH_BENCH_CORE:-$(($(nproc) - 1))}
 filter='processBlockWithAllModules|processBlockOfProgram/program:[0-9]+/block:[0-9]+/intensity:0/allModules:0|stateVariableFilterWithCutoffPerSample|reverb|limiter|pitchShifterFromDelayLine|chorusAsFlanger|copyBlock'
 
 taskset -c "$core" "$binary" --benchmark_filter="$filter" --benchmark_format=csv \
-  --benchmark_repetitions="${KORVATH_BENCH_REPEATS:-5}" \
-  --benchmark_enable_random_interleaving=true --benchmark_min_time="${KORVATH_BENCH_MIN_TIME:-0.06}" 2>/dev/null |
+  --benchmark_repetitions="${KORVATH_BENCH_REPEATS:-15}" \
+  --benchmark_enable_random_interleaving=true --benchmark_min_time="${KORVATH_BENCH_MIN_TIME:-0.02}" 2>/dev/null |
 awk -F, '
   # Least CPU time per benchmark over its repetitions, keyed by its name;
   # the aggregate rows are skipped.
