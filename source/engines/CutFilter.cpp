@@ -9,16 +9,6 @@ namespace
 constexpr uint8_t lowPass = 1, bandPass = 2, notch = 3;
 constexpr uint8_t single = 0, serial = 1, parallel = 2;
 
-juce::dsp::StateVariableTPTFilterType filterTypeFor (uint8_t type)
-{
-    using Type = juce::dsp::StateVariableTPTFilterType;
-    if (type == lowPass)
-        return Type::lowpass;
-    if (type == bandPass || type == notch)
-        return Type::bandpass;
-    return Type::highpass;
-}
-
 // The tap a filter type listens to; a notch is the input minus its band.
 template <uint8_t type, typename Sample>
 Sample tapped (Sample x, const SweepFilter::Taps<Sample>& taps)
@@ -112,8 +102,6 @@ void GrimvaneProcessor::processFxFilter (juce::AudioBuffer<float>& chunk, const 
     sweep.setEnds (f0, f1, ceiling);
     auto& filter1 = engine.cutFilter;
     auto& filter2 = engine.cutFilter2;
-    filter1.setType (filterTypeFor (preset.filterType));
-    filter2.setType (filterTypeFor (preset.filter2Type));
 
     // The second filter is tuned only when it is heard; tuning brings it to the
     // same coefficients whenever it is used again.
@@ -129,8 +117,7 @@ void GrimvaneProcessor::processFxFilter (juce::AudioBuffer<float>& chunk, const 
     for (int start = 0; start < chunk.getNumSamples(); start += SweepFilter::maximumRun)
     {
         const int length = std::min (SweepFilter::maximumRun, chunk.getNumSamples() - start);
-        for (int i = 0; i < length; ++i)
-            mix[(size_t) i] = mixRamp.getNextValue();
+        mixRamp.fillNext (mix.data(), length);
 
         // Cutoff and resonance follow the sweep position only: once the sweep
         // has settled they are the same numbers, and the filters keep their
@@ -150,8 +137,7 @@ void GrimvaneProcessor::processFxFilter (juce::AudioBuffer<float>& chunk, const 
         }
         else
         {
-            for (int i = 0; i < length; ++i)
-                s[(size_t) i] = sweepRamp.getNextValue();
+            sweepRamp.fillNext (s.data(), length);
             sweep.at (s.data(), hz.data(), length);
             for (int i = 0; i < length; ++i)
                 q[(size_t) i] = resonanceAt (s[(size_t) i]);

@@ -90,8 +90,7 @@ void GrimvaneProcessor::processFxEcho (const FxPreset& preset, float amount, con
         // The times move with the LFO in the wobbling modes and otherwise only
         // with the ramped amount (tape mode), so they are recomputed only then.
         float ramped[echoPassLength];
-        for (int i = 0; i < n; ++i)
-            ramped[i] = engine.echoAmountRamp.getNextValue();
+        engine.echoAmountRamp.fillNext (ramped, n);
         EchoTimes times[echoPassLength];
         if (mode == EchoMode::tape)
         {

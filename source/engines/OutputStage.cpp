@@ -1,12 +1,8 @@
 #include "core/PluginProcessor.h"
+#include "engines/InputBound.h"
 #include "engines/PerformanceChunks.h"
 
 #include <array>
-#include <cfloat>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace
 {
@@ -15,19 +11,16 @@ constexpr float limiterCeiling = 0.96605086f;
 
 // data[i] * gain[i], or silence where that is not finite, and the largest
 // magnitude so far of each sample over the channels in peak[i]. Four at a
-// time (the compiler keeps the finite test a branch): the same arithmetic,
-// as |x| <= FLT_MAX is false exactly for the infinities and NaNs.
+// time (the compiler keeps the finite test a branch): the same arithmetic.
 void gainAndPeak (float* data, const float* gain, float* peak, int n) noexcept
 {
     int i = 0;
 #if defined(__SSE2__)
-    const __m128 magnitudeBits = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
-    const __m128 largest = _mm_set1_ps (FLT_MAX);
     for (; i + 4 <= n; i += 4)
     {
         const __m128 x = _mm_mul_ps (_mm_loadu_ps (data + i), _mm_loadu_ps (gain + i));
-        const __m128 magnitude = _mm_and_ps (x, magnitudeBits);
-        const __m128 finite = _mm_cmple_ps (magnitude, largest);
+        const __m128 magnitude = magnitudes (x);
+        const __m128 finite = finiteLanes (magnitude);
         _mm_storeu_ps (data + i, _mm_and_ps (x, finite));
         _mm_storeu_ps (peak + i, _mm_max_ps (_mm_loadu_ps (peak + i), _mm_and_ps (magnitude, finite)));
     }
