@@ -1,140 +1,251 @@
 #include "core/PluginProcessor.h"
-#include "engines/RotatingPhasor.h"
+#include "engines/PolynomialMath.h"
 #include "engines/SwitchFade.h"
 
 #include <cmath>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace
 {
 constexpr int minimumDelay = 32;
 
-// The buffer goes through in passes of this many samples: a pass writes its
-// input to the ring first, then works out every tap, then reads them channel
-// by channel. A tap reads at least minimumDelay - 1 samples behind the sample
-// it is for, never a sample written later in the same pass.
-constexpr int passLength = 16;
-static_assert (passLength < minimumDelay);
+// The buffer goes through in passes: a pass writes its input to the ring
+// first, then works out every tap, then reads them for all channels. A tap
+// reads at least minimumDelay - 1 samples behind the sample it is for, never a
+// sample written later in the same pass.
+constexpr int passLength = PitchState::passLength;
+static_assert (passLength < minimumDelay && passLength % 4 == 0);
+
+constexpr int ringLength = PitchState::ringLength;
+constexpr int ringMask = ringLength - 1;
+static_assert ((ringLength & ringMask) == 0);
+
+// The taps are worked out two samples at a time and read four at a time.
+using polynomial::Double2;
+using Int2 = int __attribute__ ((vector_size (8)));
+using Float2 = float __attribute__ ((vector_size (8)));
+using Float4 = float __attribute__ ((vector_size (16)));
+
+template <typename Vector, typename Value>
+Vector loadVector (const Value* from) noexcept
+{
+    Vector v;
+    std::memcpy (&v, from, sizeof v);
+    return v;
+}
+
+template <typename Vector, typename Value>
+void storeVector (Value* to, Vector v) noexcept
+{
+    std::memcpy (to, &v, sizeof v);
+}
 
 // For the non-negative positions and phases here (all below 2^31) the whole
-// part is the truncation: one instruction, or one for two values where the
-// loop is vectorised, where floor is a library call.
-double wholePart (double x) { return (double) (int) x; }
+// part is the truncation.
+Double2 wholeParts (Double2 x) noexcept { return __builtin_convertvector (__builtin_convertvector (x, Int2), Double2); }
 
-// The fractional part of a value in [0, 2): the same as x - wholePart (x).
-double belowOne (double x) { return x < 1.0 ? x : x - 1.0; }
+double wholePart (double x) noexcept { return (double) (int) x; }
 
 // 55 ms of crossfade window, at least 768 samples and at most a third of the ring.
-int pitchWindow (double sampleRate, int ringLength)
+int pitchWindow (double sampleRate)
 {
     const auto w = (int) std::round (0.055 * sampleRate);
     return w < 768 ? 768 : std::min (w, ringLength / 3);
+}
+
+void updateShape (PitchState::Shape& shape, float semitones, double sampleRate)
+{
+    if (semitones == shape.semitones && sampleRate == shape.sampleRate)
+        return;
+
+    shape.semitones = semitones;
+    shape.sampleRate = sampleRate;
+    const double ratio = std::pow (2.0, (double) semitones / 12.0);
+    shape.up = ratio >= 1.0;
+    shape.window = pitchWindow (sampleRate);
+    shape.fadeLength = SwitchFade::lengthFor (sampleRate);
+    shape.increment = std::abs (ratio - 1.0) / shape.window;
+    for (size_t i = 0; i < (size_t) passLength; ++i)
+    {
+        const double turn = polynomial::twoPi * ((double) i * shape.increment);
+        shape.stepCosines[i] = polynomial::cosine (turn);
+        shape.stepSines[i] = polynomial::sine (turn);
+    }
+}
+
+// One pass of taps, sample by sample: each tap reads between `index` and
+// `next` at `fraction`, and the pair is crossfaded by its weights and mixed
+// into the dry signal by `wet`.
+struct PassTaps
+{
+    int indexA[passLength], nextA[passLength], indexB[passLength], nextB[passLength];
+    float fractionA[passLength], fractionB[passLength], weightA[passLength], weightB[passLength], wet[passLength];
+};
+
+// Where a tap reads for two samples, from its position in the ring (plus one
+// ring length, so that it is never negative): the mask wraps the whole part.
+void placeTap (Double2 position, int* index, int* next, float* fraction) noexcept
+{
+    const Int2 whole = __builtin_convertvector (position, Int2);
+    storeVector (index, whole & ringMask);
+    storeVector (next, (whole + 1) & ringMask);
+    storeVector (fraction, __builtin_convertvector (position - __builtin_convertvector (whole, Double2), Float2));
+}
+
+// The ring's samples at four places. SSE2 loads each into the low lane and
+// pairs them with two unpacks and a move, where the compiler's own insertion
+// of four lanes takes more shuffles.
+Float4 gather (const float* ring, const int* at) noexcept
+{
+#if defined(__SSE2__)
+    const __m128 low = _mm_unpacklo_ps (_mm_load_ss (ring + at[0]), _mm_load_ss (ring + at[1]));
+    const __m128 high = _mm_unpacklo_ps (_mm_load_ss (ring + at[2]), _mm_load_ss (ring + at[3]));
+    return (Float4) _mm_movelh_ps (low, high);
+#else
+    return Float4 { ring[at[0]], ring[at[1]], ring[at[2]], ring[at[3]] };
+#endif
+}
+
+// The pass's taps for samples [from, to) mixed into each channel's `data`,
+// four samples at a time (`to` rounds up to a multiple of four: `data` must
+// hold those samples). The channels share each sample's taps.
+template <int channels>
+void mixTaps (const float* const* rings, float* const* data, int from, int to, const PassTaps& taps) noexcept
+{
+    for (int i = from; i < to; i += 4)
+    {
+        const auto fractionA = loadVector<Float4> (taps.fractionA + i), fractionB = loadVector<Float4> (taps.fractionB + i);
+        const auto weightA = loadVector<Float4> (taps.weightA + i), weightB = loadVector<Float4> (taps.weightB + i);
+        const auto wetShare = loadVector<Float4> (taps.wet + i);
+        for (int c = 0; c < channels; ++c)
+        {
+            const Float4 a = gather (rings[c], taps.indexA + i), b = gather (rings[c], taps.indexB + i);
+            const Float4 tapA = a + (gather (rings[c], taps.nextA + i) - a) * fractionA;
+            const Float4 tapB = b + (gather (rings[c], taps.nextB + i) - b) * fractionB;
+            const Float4 wet = tapA * weightA + tapB * weightB;
+            const Float4 dry = loadVector<Float4> (data[c] + i);
+            storeVector (data[c] + i, dry + (wet - dry) * wetShare);
+        }
+    }
+}
+
+void mixTaps (int channels, const float* const* rings, float* const* data, int from, int to, const PassTaps& taps) noexcept
+{
+    if (channels == 2)
+        mixTaps<2> (rings, data, from, to, taps);
+    else if (channels == 1)
+        mixTaps<1> (rings, data, from, to, taps);
 }
 } // namespace
 
 void GrimvaneProcessor::processPitch (juce::AudioBuffer<float>& buffer, float semitones, float mix, PitchState& state)
 {
     const float m = juce::jlimit (0.0f, 1.0f, mix);
-    const int length = state.ring.getNumSamples();
     const int numSamples = buffer.getNumSamples();
-    if (std::abs (semitones) <= 0.001f || m <= 0.0001f || length < 1024 || numSamples <= 0)
+    if (std::abs (semitones) <= 0.001f || m <= 0.0001f || state.ring.getNumSamples() < ringLength || numSamples <= 0)
         return;
 
-    const int window = pitchWindow (currentSampleRate, length);
-    if (semitones != state.ratioSemitones)
-    {
-        state.ratioSemitones = semitones;
-        state.ratio = std::pow (2.0, (double) semitones / 12.0);
-    }
-    const double ratio = state.ratio;
-    const double increment = std::abs (ratio - 1.0) / window;
-    const bool up = ratio >= 1.0;
+    auto& shape = state.shape;
+    updateShape (shape, semitones, currentSampleRate);
+    const double increment = shape.increment;
     const int channels = std::min (buffer.getNumChannels(), state.ring.getNumChannels());
-    const int minimumFill = window + minimumDelay;
-    const int fadeLength = SwitchFade::lengthFor (currentSampleRate);
+    const int minimumFill = shape.window + minimumDelay;
 
     int writeIndex = state.writeIndex;
     int filled = state.filled;
     double phase = state.phase;
-    RotatingPhasor crossfade (juce::MathConstants<double>::twoPi * phase, juce::MathConstants<double>::twoPi * increment);
 
     for (int start = 0; start < numSamples; start += passLength)
     {
         const int n = std::min (passLength, numSamples - start);
 
-        const int beforeWrap = std::min (n, length - writeIndex);
         for (int c = 0; c < channels; ++c)
         {
             const float* input = buffer.getReadPointer (c, start);
             float* ring = state.ring.getWritePointer (c);
-            std::copy_n (input, beforeWrap, ring + writeIndex);
-            std::copy_n (input + beforeWrap, n - beforeWrap, ring);
-        }
-
-        // The phase and the crossfade's cosine run on from sample to sample;
-        // the rest of a tap depends on its own sample only.
-        double phases[passLength], cosines[passLength];
-        for (int i = 0; i < n; ++i)
-        {
-            phases[i] = phase;
-            cosines[i] = crossfade.cosine;
-            const double next = phase + increment;
-            phase = increment < 1.0 ? belowOne (next) : next - wholePart (next);
-            crossfade.advance();
+            if (n == passLength && writeIndex + passLength <= ringLength)
+                std::memcpy (ring + writeIndex, input, sizeof (float) * passLength);
+            else
+                for (int i = 0; i < n; ++i)
+                    ring[(writeIndex + i) & ringMask] = input[i];
         }
 
         // Until a full window of new samples is in the ring the output stays dry.
         const int firstWet = juce::jlimit (0, n, minimumFill - filled);
         if (firstWet < n)
         {
-            // Each tap reads between `index` and `next` at `fraction`. Its
-            // delay is at most a third of the ring plus 32 samples, so one
-            // addition of the length brings the position into [0, length],
-            // and one compare keeps the end safe.
-            int indexA[passLength], nextA[passLength], indexB[passLength], nextB[passLength];
-            float fractionA[passLength], fractionB[passLength], weightA[passLength], weightB[passLength];
-            const auto tap = [&] (double tapPhase, int at, int& index, int& next, float& fraction)
+            // Every sample's phase comes from the pass's first, and its
+            // crossfade cosine from the first's by the sum of angles with the
+            // step turns: each within a few units in the last place of the
+            // exact value, with nothing carried from sample to sample. The
+            // whole pass is worked out; samples outside [firstWet, n) go unread.
+            PassTaps taps;
+            const double startAngle = polynomial::twoPi * phase;
+            const double startCosine = polynomial::cosine (startAngle), startSine = polynomial::sine (startAngle);
+            // A tap reads at `writeIndex + i - delay`, its delay (up ? 1 - phase :
+            // phase) * window + 32; plus one ring length that is
+            // `positionStart + i + slope * phase`, which rounds apart from the
+            // delay's own form by about 1e-11 of a sample at most.
+            const double side = shape.up ? -1.0 : 1.0;
+            const double positionStart = writeIndex + ringLength - minimumDelay - (shape.up ? shape.window : 0);
+            const double slope = -side * shape.window;
+            Double2 steps { 0.0, 1.0 };
+            for (int i = 0; i < passLength; i += 2, steps += 2.0)
             {
-                const double delay = (up ? 1.0 - tapPhase : tapPhase) * window + minimumDelay;
-                const double position = at - delay < 0.0 ? at - delay + length : at - delay;
-                const double whole = wholePart (position);
-                index = (int) whole < length ? (int) whole : (int) whole - length;
-                next = index + 1 < length ? index + 1 : 0;
-                fraction = (float) (position - whole);
-            };
-            for (int i = firstWet; i < n; ++i)
-            {
-                const int at = writeIndex + i < length ? writeIndex + i : writeIndex + i - length;
-                tap (phases[i], at, indexA[i], nextA[i], fractionA[i]);
-                tap (belowOne (phases[i] + 0.5), at, indexB[i], nextB[i], fractionB[i]);
+                const Double2 advanced = phase + steps * increment;
+                const Double2 phaseA = advanced - wholeParts (advanced);
+                const Double2 halfOn = phaseA + 0.5;
+                const Double2 phaseB = halfOn - wholeParts (halfOn);
+                const Double2 position = positionStart + steps;
+                placeTap (position + slope * phaseA, taps.indexA + i, taps.nextA + i, taps.fractionA + i);
+                placeTap (position + slope * phaseB, taps.indexB + i, taps.nextB + i, taps.fractionB + i);
                 // The taps are half a period apart: cos 2pi pB = -cos 2pi pA, one cosine for both.
-                weightA[i] = (float) (0.5 - 0.5 * cosines[i]);
-                weightB[i] = (float) (0.5 + 0.5 * cosines[i]);
+                const Double2 cosine = startCosine * loadVector<Double2> (shape.stepCosines.data() + i)
+                                       - startSine * loadVector<Double2> (shape.stepSines.data() + i);
+                storeVector (taps.weightA + i, __builtin_convertvector (0.5 - 0.5 * cosine, Float2));
+                storeVector (taps.weightB + i, __builtin_convertvector (0.5 + 0.5 * cosine, Float2));
             }
 
             // The shifted sound fades in once the window is full.
-            float mixAt[passLength];
-            for (int i = firstWet; i < n; ++i)
-            {
-                const int sinceFull = std::min (filled + i, length) - minimumFill;
-                mixAt[i] = sinceFull < fadeLength ? m * SwitchFade::weightAt (sinceFull, fadeLength) : m;
-            }
+            if (std::min (filled + firstWet, ringLength) - minimumFill < shape.fadeLength)
+                for (int i = 0; i < passLength; ++i)
+                {
+                    const int sinceFull = std::min (filled + i, ringLength) - minimumFill;
+                    taps.wet[i] = m * SwitchFade::weightAt (sinceFull, shape.fadeLength);
+                }
+            else
+                std::fill_n (taps.wet, passLength, m);
 
+            const float* rings[PitchState::ringChannels] {};
+            float* data[PitchState::ringChannels] {};
             for (int c = 0; c < channels; ++c)
             {
-                const float* ring = state.ring.getReadPointer (c);
-                float* data = buffer.getWritePointer (c, start);
-                for (int i = firstWet; i < n; ++i)
-                {
-                    const float tapA = ring[indexA[i]] + (ring[nextA[i]] - ring[indexA[i]]) * fractionA[i];
-                    const float tapB = ring[indexB[i]] + (ring[nextB[i]] - ring[indexB[i]]) * fractionB[i];
-                    const float wet = tapA * weightA[i] + tapB * weightB[i];
-                    data[i] = data[i] + (wet - data[i]) * mixAt[i];
-                }
+                rings[c] = state.ring.getReadPointer (c);
+                data[c] = buffer.getWritePointer (c, start);
+            }
+            if (firstWet == 0 && n == passLength)
+                mixTaps (channels, rings, data, 0, passLength, taps);
+            else
+            {
+                // A partial pass is mixed in a whole one's room.
+                float staged[PitchState::ringChannels][passLength] {};
+                float* room[PitchState::ringChannels] { staged[0], staged[1] };
+                for (int c = 0; c < channels; ++c)
+                    std::copy_n (data[c], n, staged[c]);
+                mixTaps (channels, rings, room, firstWet & ~3, n, taps);
+                for (int c = 0; c < channels; ++c)
+                    std::copy (staged[c] + firstWet, staged[c] + n, data[c] + firstWet);
             }
         }
 
-        writeIndex = writeIndex + n < length ? writeIndex + n : writeIndex + n - length;
-        filled = std::min (filled + n, length);
+        const double advanced = phase + n * increment;
+        phase = advanced - wholePart (advanced);
+        writeIndex = (writeIndex + n) & ringMask;
+        filled = std::min (filled + n, ringLength);
     }
 
     state.writeIndex = writeIndex;
