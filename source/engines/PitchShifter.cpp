@@ -21,8 +21,8 @@ constexpr int passLength = PitchState::passLength;
 static_assert (passLength < minimumDelay && passLength % 4 == 0);
 
 constexpr int ringLength = PitchState::ringLength;
-constexpr int ringMask = ringLength - 1;
-static_assert ((ringLength & ringMask) == 0);
+// Positions run round the ring's first `span` samples; the last repeats the first.
+constexpr int span = ringLength - 1;
 
 // The taps are worked out two samples at a time and read four at a time.
 using polynomial::Double2;
@@ -77,36 +77,40 @@ void updateShape (PitchState::Shape& shape, float semitones, double sampleRate)
     }
 }
 
-// One pass of taps, sample by sample: each tap reads between `index` and
-// `next` at `fraction`, and the pair is crossfaded by its weights and mixed
-// into the dry signal by `wet`.
+// One pass of taps, sample by sample: each tap reads between the samples at
+// `index` and `index + 1` at `fraction`, and the pair is crossfaded by its
+// weights and mixed into the dry signal by `wet`.
 struct PassTaps
 {
-    int indexA[passLength], nextA[passLength], indexB[passLength], nextB[passLength];
+    int indexA[passLength], indexB[passLength];
     float fractionA[passLength], fractionB[passLength], weightA[passLength], weightB[passLength], wet[passLength];
 };
 
-// Where a tap reads for two samples, from its position in the ring (plus one
-// ring length, so that it is never negative): the mask wraps the whole part.
-void placeTap (Double2 position, int* index, int* next, float* fraction) noexcept
+// Where a tap reads for two samples, from its position plus one span (in
+// [0, 2 span), never negative): one subtraction wraps the whole part.
+void placeTap (Double2 position, int* index, float* fraction) noexcept
 {
     const Int2 whole = __builtin_convertvector (position, Int2);
-    storeVector (index, whole & ringMask);
-    storeVector (next, (whole + 1) & ringMask);
+    storeVector (index, whole >= span ? whole - span : whole);
     storeVector (fraction, __builtin_convertvector (position - __builtin_convertvector (whole, Double2), Float2));
 }
 
-// The ring's samples at four places. SSE2 loads each into the low lane and
-// pairs them with two unpacks and a move, where the compiler's own insertion
-// of four lanes takes more shuffles.
-Float4 gather (const float* ring, const int* at) noexcept
+// The ring's samples at four places in `low` and the samples after them in
+// `high`. SSE2 loads each side-by-side pair at once, two pairs to a register,
+// and two shuffles sort them into lanes.
+void gatherPairs (const float* ring, const int* at, Float4& low, Float4& high) noexcept
 {
 #if defined(__SSE2__)
-    const __m128 low = _mm_unpacklo_ps (_mm_load_ss (ring + at[0]), _mm_load_ss (ring + at[1]));
-    const __m128 high = _mm_unpacklo_ps (_mm_load_ss (ring + at[2]), _mm_load_ss (ring + at[3]));
-    return (Float4) _mm_movelh_ps (low, high);
+    const auto pairs = [ring] (int first, int second) {
+        const __m128 low = _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (ring + first)));
+        return _mm_loadh_pi (low, reinterpret_cast<const __m64*> (ring + second));
+    };
+    const __m128 front = pairs (at[0], at[1]), back = pairs (at[2], at[3]);
+    low = (Float4) _mm_shuffle_ps (front, back, _MM_SHUFFLE (2, 0, 2, 0));
+    high = (Float4) _mm_shuffle_ps (front, back, _MM_SHUFFLE (3, 1, 3, 1));
 #else
-    return Float4 { ring[at[0]], ring[at[1]], ring[at[2]], ring[at[3]] };
+    low = Float4 { ring[at[0]], ring[at[1]], ring[at[2]], ring[at[3]] };
+    high = Float4 { ring[at[0] + 1], ring[at[1] + 1], ring[at[2] + 1], ring[at[3] + 1] };
 #endif
 }
 
@@ -123,9 +127,11 @@ void mixTaps (const float* const* rings, float* const* data, int from, int to, c
         const auto wetShare = loadVector<Float4> (taps.wet + i);
         for (int c = 0; c < channels; ++c)
         {
-            const Float4 a = gather (rings[c], taps.indexA + i), b = gather (rings[c], taps.indexB + i);
-            const Float4 tapA = a + (gather (rings[c], taps.nextA + i) - a) * fractionA;
-            const Float4 tapB = b + (gather (rings[c], taps.nextB + i) - b) * fractionB;
+            Float4 a, afterA, b, afterB;
+            gatherPairs (rings[c], taps.indexA + i, a, afterA);
+            gatherPairs (rings[c], taps.indexB + i, b, afterB);
+            const Float4 tapA = a + (afterA - a) * fractionA;
+            const Float4 tapB = b + (afterB - b) * fractionB;
             const Float4 wet = tapA * weightA + tapB * weightB;
             const Float4 dry = loadVector<Float4> (data[c] + i);
             storeVector (data[c] + i, dry + (wet - dry) * wetShare);
@@ -167,11 +173,12 @@ void GrimvaneProcessor::processPitch (juce::AudioBuffer<float>& buffer, float se
         {
             const float* input = buffer.getReadPointer (c, start);
             float* ring = state.ring.getWritePointer (c);
-            if (n == passLength && writeIndex + passLength <= ringLength)
+            if (n == passLength && writeIndex + passLength <= span)
                 std::memcpy (ring + writeIndex, input, sizeof (float) * passLength);
             else
                 for (int i = 0; i < n; ++i)
-                    ring[(writeIndex + i) & ringMask] = input[i];
+                    ring[writeIndex + i < span ? writeIndex + i : writeIndex + i - span] = input[i];
+            ring[span] = ring[0];
         }
 
         // Until a full window of new samples is in the ring the output stays dry.
@@ -187,11 +194,11 @@ void GrimvaneProcessor::processPitch (juce::AudioBuffer<float>& buffer, float se
             const double startAngle = polynomial::twoPi * phase;
             const double startCosine = polynomial::cosine (startAngle), startSine = polynomial::sine (startAngle);
             // A tap reads at `writeIndex + i - delay`, its delay (up ? 1 - phase :
-            // phase) * window + 32; plus one ring length that is
-            // `positionStart + i + slope * phase`, which rounds apart from the
-            // delay's own form by about 1e-11 of a sample at most.
+            // phase) * window + 32; plus one span that is `positionStart + i +
+            // slope * phase`, which rounds apart from the delay's own form by
+            // about 1e-11 of a sample at most.
             const double side = shape.up ? -1.0 : 1.0;
-            const double positionStart = writeIndex + ringLength - minimumDelay - (shape.up ? shape.window : 0);
+            const double positionStart = writeIndex + span - minimumDelay - (shape.up ? shape.window : 0);
             const double slope = -side * shape.window;
             Double2 steps { 0.0, 1.0 };
             for (int i = 0; i < passLength; i += 2, steps += 2.0)
@@ -201,8 +208,8 @@ void GrimvaneProcessor::processPitch (juce::AudioBuffer<float>& buffer, float se
                 const Double2 halfOn = phaseA + 0.5;
                 const Double2 phaseB = halfOn - wholeParts (halfOn);
                 const Double2 position = positionStart + steps;
-                placeTap (position + slope * phaseA, taps.indexA + i, taps.nextA + i, taps.fractionA + i);
-                placeTap (position + slope * phaseB, taps.indexB + i, taps.nextB + i, taps.fractionB + i);
+                placeTap (position + slope * phaseA, taps.indexA + i, taps.fractionA + i);
+                placeTap (position + slope * phaseB, taps.indexB + i, taps.fractionB + i);
                 // The taps are half a period apart: cos 2pi pB = -cos 2pi pA, one cosine for both.
                 const Double2 cosine = startCosine * loadVector<Double2> (shape.stepCosines.data() + i)
                                        - startSine * loadVector<Double2> (shape.stepSines.data() + i);
@@ -244,7 +251,7 @@ void GrimvaneProcessor::processPitch (juce::AudioBuffer<float>& buffer, float se
 
         const double advanced = phase + n * increment;
         phase = advanced - wholePart (advanced);
-        writeIndex = (writeIndex + n) & ringMask;
+        writeIndex = writeIndex + n < span ? writeIndex + n : writeIndex + n - span;
         filled = std::min (filled + n, ringLength);
     }
 

@@ -8,7 +8,8 @@
 struct PitchState
 {
     static constexpr int ringChannels = 2;
-    // A power of two, so that positions in the ring wrap by a mask.
+    // The ring's last sample repeats its first, so that the two samples a tap
+    // reads always lie side by side: positions run round the others.
     static constexpr int ringLength = 32768;
     // The shifter works through a buffer in passes of at most this many samples.
     static constexpr int passLength = 16;

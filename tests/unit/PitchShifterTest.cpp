@@ -213,7 +213,6 @@ TEST (PitchShifter, MatchesThePlainPerSampleShifter)
 
         const auto label = ::testing::Message() << run.sampleRate << " Hz, " << run.semitones << " +- " << run.wobble << " semitones";
         EXPECT_LE (worst, 1.0e-6f) << label;
-        EXPECT_EQ (state.writeIndex, plain.writeIndex) << label;
         EXPECT_EQ (state.filled, plain.filled) << label;
         EXPECT_NEAR (state.phase, plain.phase, 1.0e-9) << label;
     }
