@@ -24,11 +24,25 @@ constexpr int ringLength = PitchState::ringLength;
 // Positions run round the ring's first `span` samples; the last repeats the first.
 constexpr int span = ringLength - 1;
 
-// The taps are worked out two samples at a time and read four at a time.
+// The taps are worked out in doubles two samples to a register, and stored
+// and read four samples at a time.
 using polynomial::Double2;
 using Int2 = int __attribute__ ((vector_size (8)));
+using Int4 = int __attribute__ ((vector_size (16)));
 using Float2 = float __attribute__ ((vector_size (8)));
 using Float4 = float __attribute__ ((vector_size (16)));
+
+// Two pairs of doubles as four floats. SSE2's conversions leave each pair in
+// the low half of a register, and one move joins them; the compiler's own
+// two-float vectors take a few more moves.
+Float4 narrowed (Double2 low, Double2 high) noexcept
+{
+#if defined(__SSE2__)
+    return (Float4) _mm_movelh_ps (_mm_cvtpd_ps ((__m128d) low), _mm_cvtpd_ps ((__m128d) high));
+#else
+    return __builtin_shufflevector (__builtin_convertvector (low, Float2), __builtin_convertvector (high, Float2), 0, 1, 2, 3);
+#endif
+}
 
 template <typename Vector, typename Value>
 Vector loadVector (const Value* from) noexcept
@@ -86,13 +100,22 @@ struct PassTaps
     float fractionA[passLength], fractionB[passLength], weightA[passLength], weightB[passLength], wet[passLength];
 };
 
-// Where a tap reads for two samples, from its position plus one span (in
-// [0, 2 span), never negative): one subtraction wraps the whole part.
-void placeTap (Double2 position, int* index, float* fraction) noexcept
+// Where a tap reads for four samples, from its positions plus one span (in
+// [0, 2 span), never negative): one subtraction wraps the whole parts.
+void placeTap (Double2 low, Double2 high, int* index, float* fraction) noexcept
 {
-    const Int2 whole = __builtin_convertvector (position, Int2);
-    storeVector (index, whole >= span ? whole - span : whole);
-    storeVector (fraction, __builtin_convertvector (position - __builtin_convertvector (whole, Double2), Float2));
+#if defined(__SSE2__)
+    const __m128i wholeLow = _mm_cvttpd_epi32 ((__m128d) low), wholeHigh = _mm_cvttpd_epi32 ((__m128d) high);
+    const auto whole = (Int4) _mm_unpacklo_epi64 (wholeLow, wholeHigh);
+    const auto fractionLow = low - (Double2) _mm_cvtepi32_pd (wholeLow), fractionHigh = high - (Double2) _mm_cvtepi32_pd (wholeHigh);
+#else
+    const Int2 wholeLow = __builtin_convertvector (low, Int2), wholeHigh = __builtin_convertvector (high, Int2);
+    const Int4 whole = __builtin_shufflevector (wholeLow, wholeHigh, 0, 1, 2, 3);
+    const Double2 fractionLow = low - __builtin_convertvector (wholeLow, Double2);
+    const Double2 fractionHigh = high - __builtin_convertvector (wholeHigh, Double2);
+#endif
+    storeVector (index, whole - ((whole >= span) & span));
+    storeVector (fraction, narrowed (fractionLow, fractionHigh));
 }
 
 // The ring's samples at four places in `low` and the samples after them in
@@ -173,12 +196,14 @@ void GrimvaneProcessor::processPitch (juce::AudioBuffer<float>& buffer, float se
         {
             const float* input = buffer.getReadPointer (c, start);
             float* ring = state.ring.getWritePointer (c);
-            if (n == passLength && writeIndex + passLength <= span)
+            const bool wraps = writeIndex + n > span;
+            if (n == passLength && ! wraps)
                 std::memcpy (ring + writeIndex, input, sizeof (float) * passLength);
             else
                 for (int i = 0; i < n; ++i)
                     ring[writeIndex + i < span ? writeIndex + i : writeIndex + i - span] = input[i];
-            ring[span] = ring[0];
+            if (writeIndex == 0 || wraps)
+                ring[span] = ring[0];
         }
 
         // Until a full window of new samples is in the ring the output stays dry.
@@ -201,20 +226,27 @@ void GrimvaneProcessor::processPitch (juce::AudioBuffer<float>& buffer, float se
             const double positionStart = writeIndex + span - minimumDelay - (shape.up ? shape.window : 0);
             const double slope = -side * shape.window;
             Double2 steps { 0.0, 1.0 };
-            for (int i = 0; i < passLength; i += 2, steps += 2.0)
+            for (int i = 0; i < passLength; i += 4, steps += 4.0)
             {
-                const Double2 advanced = phase + steps * increment;
-                const Double2 phaseA = advanced - wholeParts (advanced);
-                const Double2 halfOn = phaseA + 0.5;
-                const Double2 phaseB = halfOn - wholeParts (halfOn);
-                const Double2 position = positionStart + steps;
-                placeTap (position + slope * phaseA, taps.indexA + i, taps.fractionA + i);
-                placeTap (position + slope * phaseB, taps.indexB + i, taps.fractionB + i);
+                Double2 positionA[2], positionB[2], cosine[2];
+                for (int half = 0; half < 2; ++half)
+                {
+                    const Double2 at = steps + 2.0 * half;
+                    const Double2 advanced = phase + at * increment;
+                    const Double2 phaseA = advanced - wholeParts (advanced);
+                    const Double2 halfOn = phaseA + 0.5; // in [0.5, 1.5)
+                    const Double2 phaseB = halfOn - (halfOn >= 1.0 ? Double2 { 1.0, 1.0 } : Double2 {});
+                    positionA[half] = positionStart + at + slope * phaseA;
+                    positionB[half] = positionStart + at + slope * phaseB;
+                    const size_t from = (size_t) (i + 2 * half);
+                    cosine[half] = startCosine * loadVector<Double2> (shape.stepCosines.data() + from)
+                                   - startSine * loadVector<Double2> (shape.stepSines.data() + from);
+                }
+                placeTap (positionA[0], positionA[1], taps.indexA + i, taps.fractionA + i);
+                placeTap (positionB[0], positionB[1], taps.indexB + i, taps.fractionB + i);
                 // The taps are half a period apart: cos 2pi pB = -cos 2pi pA, one cosine for both.
-                const Double2 cosine = startCosine * loadVector<Double2> (shape.stepCosines.data() + i)
-                                       - startSine * loadVector<Double2> (shape.stepSines.data() + i);
-                storeVector (taps.weightA + i, __builtin_convertvector (0.5 - 0.5 * cosine, Float2));
-                storeVector (taps.weightB + i, __builtin_convertvector (0.5 + 0.5 * cosine, Float2));
+                storeVector (taps.weightA + i, narrowed (0.5 - 0.5 * cosine[0], 0.5 - 0.5 * cosine[1]));
+                storeVector (taps.weightB + i, narrowed (0.5 + 0.5 * cosine[0], 0.5 + 0.5 * cosine[1]));
             }
 
             // The shifted sound fades in once the window is full.
