@@ -2,6 +2,7 @@
 #include "engines/PolynomialMath.h"
 #include "engines/SwitchFade.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -118,10 +119,19 @@ void placeTap (Double2 low, Double2 high, int* index, float* fraction) noexcept
     storeVector (fraction, narrowed (fractionLow, fractionHigh));
 }
 
+// Four places in the ring, held as values: what a channel's stores could
+// touch must not be read again for the next channel.
+using Places = std::array<int, 4>;
+
+Places placesAt (const int* index) noexcept
+{
+    return { index[0], index[1], index[2], index[3] };
+}
+
 // The ring's samples at four places in `low` and the samples after them in
 // `high`. SSE2 loads each side-by-side pair at once, two pairs to a register,
 // and two shuffles sort them into lanes.
-void gatherPairs (const float* ring, const int* at, Float4& low, Float4& high) noexcept
+void gatherPairs (const float* ring, Places at, Float4& low, Float4& high) noexcept
 {
 #if defined(__SSE2__)
     const auto pairs = [ring] (int first, int second) {
@@ -143,21 +153,26 @@ void gatherPairs (const float* ring, const int* at, Float4& low, Float4& high) n
 template <int channels>
 void mixTaps (const float* const* rings, float* const* data, int from, int to, const PassTaps& taps) noexcept
 {
+    std::array<const float*, channels> ring;
+    std::array<float*, channels> out;
+    std::copy_n (rings, channels, ring.begin());
+    std::copy_n (data, channels, out.begin());
     for (int i = from; i < to; i += 4)
     {
         const auto fractionA = loadVector<Float4> (taps.fractionA + i), fractionB = loadVector<Float4> (taps.fractionB + i);
         const auto weightA = loadVector<Float4> (taps.weightA + i), weightB = loadVector<Float4> (taps.weightB + i);
         const auto wetShare = loadVector<Float4> (taps.wet + i);
-        for (int c = 0; c < channels; ++c)
+        const Places atA = placesAt (taps.indexA + i), atB = placesAt (taps.indexB + i);
+        for (size_t c = 0; c < channels; ++c)
         {
             Float4 a, afterA, b, afterB;
-            gatherPairs (rings[c], taps.indexA + i, a, afterA);
-            gatherPairs (rings[c], taps.indexB + i, b, afterB);
+            gatherPairs (ring[c], atA, a, afterA);
+            gatherPairs (ring[c], atB, b, afterB);
             const Float4 tapA = a + (afterA - a) * fractionA;
             const Float4 tapB = b + (afterB - b) * fractionB;
             const Float4 wet = tapA * weightA + tapB * weightB;
-            const Float4 dry = loadVector<Float4> (data[c] + i);
-            storeVector (data[c] + i, dry + (wet - dry) * wetShare);
+            const Float4 dry = loadVector<Float4> (out[c] + i);
+            storeVector (out[c] + i, dry + (wet - dry) * wetShare);
         }
     }
 }
