@@ -177,6 +177,14 @@ void mixTaps (const float* const* rings, float* const* data, int from, int to, c
     }
 }
 
+// The first `channels` of a buffer's channel pointers from `start` on, taken
+// one by one: as a loop they became a library call to copy them.
+std::array<float*, PitchState::ringChannels> channelPointers (juce::AudioBuffer<float>& buffer, int channels, int start) noexcept
+{
+    static_assert (PitchState::ringChannels == 2);
+    return { channels > 0 ? buffer.getWritePointer (0, start) : nullptr, channels > 1 ? buffer.getWritePointer (1, start) : nullptr };
+}
+
 void mixTaps (int channels, const float* const* rings, float* const* data, int from, int to, const PassTaps& taps) noexcept
 {
     if (channels == 2)
@@ -198,6 +206,7 @@ void GrimvaneProcessor::processPitch (juce::AudioBuffer<float>& buffer, float se
     const double increment = shape.increment;
     const int channels = std::min (buffer.getNumChannels(), state.ring.getNumChannels());
     const int minimumFill = shape.window + minimumDelay;
+    const auto rings = channelPointers (state.ring, channels, 0);
 
     int writeIndex = state.writeIndex;
     int filled = state.filled;
@@ -210,7 +219,7 @@ void GrimvaneProcessor::processPitch (juce::AudioBuffer<float>& buffer, float se
         for (int c = 0; c < channels; ++c)
         {
             const float* input = buffer.getReadPointer (c, start);
-            float* ring = state.ring.getWritePointer (c);
+            float* ring = rings[(size_t) c];
             const bool wraps = writeIndex + n > span;
             if (n == passLength && ! wraps)
                 std::memcpy (ring + writeIndex, input, sizeof (float) * passLength);
@@ -274,24 +283,18 @@ void GrimvaneProcessor::processPitch (juce::AudioBuffer<float>& buffer, float se
             else
                 std::fill_n (taps.wet, passLength, m);
 
-            const float* rings[PitchState::ringChannels] {};
-            float* data[PitchState::ringChannels] {};
-            for (int c = 0; c < channels; ++c)
-            {
-                rings[c] = state.ring.getReadPointer (c);
-                data[c] = buffer.getWritePointer (c, start);
-            }
+            const auto data = channelPointers (buffer, channels, start);
             if (firstWet == 0 && n == passLength)
-                mixTaps (channels, rings, data, 0, passLength, taps);
+                mixTaps (channels, rings.data(), data.data(), 0, passLength, taps);
             else
             {
                 // A partial pass is mixed in a whole one's room.
                 float staged[PitchState::ringChannels][passLength] {};
                 float* room[PitchState::ringChannels] { staged[0], staged[1] };
-                for (int c = 0; c < channels; ++c)
+                for (size_t c = 0; c < (size_t) channels; ++c)
                     std::copy_n (data[c], n, staged[c]);
-                mixTaps (channels, rings, room, firstWet & ~3, n, taps);
-                for (int c = 0; c < channels; ++c)
+                mixTaps (channels, rings.data(), room, firstWet & ~3, n, taps);
+                for (size_t c = 0; c < (size_t) channels; ++c)
                     std::copy (staged[c] + firstWet, staged[c] + n, data[c] + firstWet);
             }
         }
