@@ -120,6 +120,46 @@ TEST_P (CutFilter, SweepsAsThePerSampleLoopDoes)
     EXPECT_EQ (mismatches, 0);
 }
 
+// Chunks of every length from 1 to 18 samples in turn (the odd ones end in a
+// lone sample, the short ones end before a run is under way), the amount
+// moving every chunk: every sample is the model's, and so are the filters'
+// tunings at the end, which the held chunks after them start from.
+TEST_P (CutFilter, ChunksOfEveryLengthSweepAsThePerSampleLoopDoes)
+{
+    const auto& c = GetParam();
+    ProcessorHarness harness (c.sampleRate);
+    auto& p = harness.processor;
+    FxPreset& preset = p.fxPresets[0];
+    preset.filterType = c.type;
+    preset.filter2Type = c.type2;
+    preset.filter2Mode = c.mode;
+    preset.sweepStartHz = 8000.0f;
+    preset.sweepEndHz = 60.0f;
+    preset.sweepEndQ = 1.6f;
+    preset.filter2Ratio = 0.6f;
+    preset.filter2Blend = 0.7f;
+    CutModel model (p.transitionFxEngine);
+
+    juce::Random random (29);
+    int mismatches = 0;
+    for (int k = 0; k < 500; ++k)
+    {
+        const int length = 1 + k % 18;
+        const float amount = k < 300 ? 0.5f + 0.5f * std::sin ((float) k * 0.13f) : 0.3f;
+        juce::AudioBuffer<float> chunk (c.channels, length), expected (c.channels, length);
+        for (int ch = 0; ch < c.channels; ++ch)
+            for (int i = 0; i < length; ++i)
+                chunk.setSample (ch, i, random.nextFloat() - 0.5f);
+        expected.makeCopyOf (chunk);
+        p.processFxFilter (chunk, preset, amount);
+        model.process (expected, preset, amount, c.sampleRate);
+        for (int ch = 0; ch < c.channels; ++ch)
+            for (int i = 0; i < length; ++i)
+                mismatches += chunk.getSample (ch, i) != expected.getSample (ch, i);
+    }
+    EXPECT_EQ (mismatches, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P (
     PerformancePath, CutFilter,
     ::testing::Values (CutCase { "high_pass", 0, 0, 0, 2, 44100.0 }, CutCase { "low_pass_mono", 1, 0, 0, 1, 48000.0 },
