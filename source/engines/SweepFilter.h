@@ -6,17 +6,12 @@
 
 #include <array>
 
-#if defined(__SSE2__)
-    #include <emmintrin.h>
-#endif
-
 // The topology-preserving state-variable filter (two integrators, high-, band-
 // and low-pass taps) with the interface and arithmetic of
 // juce::dsp::StateVariableTPTFilter<float>, for the filters that are tuned
 // and run every sample: its per-sample call stays inline, and a cutoff and a
-// resonance set together cost one tangent (the polynomial sine over cosine, a
-// unit in the last place of a double from the library's) instead of one per
-// setter. Two channels.
+// resonance set together cost one tangent (a rational function within about
+// 1e-15 relative of the library's) instead of one per setter. Two channels.
 class SweepFilter
 {
 public:
@@ -51,7 +46,7 @@ public:
 
     void prepare (const juce::dsp::ProcessSpec& spec) noexcept
     {
-        sampleRate = spec.sampleRate;
+        radiansPerHz = juce::MathConstants<double>::pi / spec.sampleRate;
         reset();
         update();
     }
@@ -73,54 +68,65 @@ public:
     }
 
     // Coefficients for n <= maximumRun samples, sample i tuned to hz[i] and
-    // resonances[i]: the numbers tune() gives for each, two samples at a
-    // time in the two lanes of a register, and stage by stage over the whole
-    // run, so that the divisions and roots of all its samples overlap instead
-    // of each sample waiting on its own chain of them.
+    // resonances[i], two samples at a time in the two lanes of a register and
+    // stage by stage over the whole run, so that the divisions of all its
+    // samples overlap instead of each sample waiting on its own chain of them.
     //
-    // Below half the sample rate w lies in [0, pi/2): there polynomial::sine's
-    // range reduction leaves w as it is, so the series alone gives its very
-    // sine, and the cosine is the root of 1 - sin^2: one polynomial instead of
-    // two. Near pi/2 the difference cancels to about 1e-15 relative, far below
-    // a float's rounding of the tangent. A lane past it takes both
-    // polynomials. Each lane does a scalar tuning's operations in its order,
-    // so the floats are the same.
+    // JUCE's filter takes g = tan (pi hz / fs), R2 = 1 / Q and
+    // h = 1 / (1 + R2 g + g^2), in double, rounded to floats. Here:
+    // - w = hz (pi / fs), one product instead of a division: within two units
+    //   in the last place of a double of the quotient;
+    // - below half the sample rate w lies in [0, pi/2), where
+    //   polynomial::quarterTurnTangent needs no range reduction: within about
+    //   1e-15 relative of the library's tangent up to 0.45 fs, far below a
+    //   float's rounding of it, so g rounds to the same float but for a few
+    //   tunings in 10^8, by one unit (none in 10^8 random ones here). A run
+    //   with a lane past it takes the range-reduced sine over cosine there;
+    // - R2 as a float division: the double quotient rounded to a float is the
+    //   float quotient (53 bits are more than 2 x 24 + 2, so rounding twice
+    //   lands where rounding once does), four lanes at a time.
+    // tune() takes the same numbers for a single sample.
     void tuneRun (const float* hz, const float* resonances, int n, Run& run) const noexcept
     {
-        constexpr double pi = juce::MathConstants<double>::pi;
+        constexpr double halfPi = 0.5 * juce::MathConstants<double>::pi;
+        for (int i = 0; i < n; ++i)
+            run.r2[(size_t) i] = 1.0f / resonances[i];
+
         const int pairs = (n + 1) / 2;
-        std::array<Double2, maximumRun / 2> w, inverseQ, sine, cosine;
+        std::array<Double2, maximumRun / 2> w, gains;
+        // The run's lowest and highest angle, and their sum, which is not a
+        // number if any angle is not.
+        Double2 lowest { halfPi, halfPi }, highest {}, sum {};
         for (int k = 0; k < pairs; ++k)
         {
             const int i = 2 * k, next = std::min (i + 1, n - 1);
-            w[(size_t) k] = pi * Double2 { (double) hz[i], (double) hz[next] } / sampleRate;
-            inverseQ[(size_t) k] = 1.0 / Double2 { (double) resonances[i], (double) resonances[next] };
+            const auto x = Double2 { (double) hz[i], (double) hz[next] } * radiansPerHz;
+            w[(size_t) k] = x;
+            lowest = x < lowest ? x : lowest;
+            highest = x > highest ? x : highest;
+            sum += x;
+            gains[(size_t) k] = polynomial::quarterTurnTangent (x);
         }
+        const double least = std::min (lowest[0], lowest[1]), most = std::max (highest[0], highest[1]);
+        if (! (least >= 0.0 && most < halfPi && sum[0] + sum[1] == sum[0] + sum[1]))
+            for (int k = 0; k < pairs; ++k)
+                for (int lane = 0; lane < 2; ++lane)
+                    if (const double x = w[(size_t) k][lane]; ! (x >= 0.0 && x < halfPi))
+                        gains[(size_t) k][lane] = polynomial::sine (x) / polynomial::cosine (x);
+
         for (int k = 0; k < pairs; ++k)
         {
-            sine[(size_t) k] = polynomial::quarterTurnSine (w[(size_t) k]);
-            cosine[(size_t) k] = squareRoots (1.0 - sine[(size_t) k] * sine[(size_t) k]);
-        }
-        for (int k = 0; k < pairs; ++k)
-            for (int lane = 0; lane < 2; ++lane)
-                if (const double x = w[(size_t) k][lane]; ! (x >= 0.0 && x < 0.5 * pi))
-                {
-                    sine[(size_t) k][lane] = polynomial::sine (x);
-                    cosine[(size_t) k][lane] = polynomial::cosine (x);
-                }
-        for (int k = 0; k < pairs; ++k)
-        {
-            const auto gains = __builtin_convertvector (sine[(size_t) k] / cosine[(size_t) k], Float2);
-            const auto r2s = __builtin_convertvector (inverseQ[(size_t) k], Float2);
-            const auto denominator = 1.0 + __builtin_convertvector (r2s * gains, Double2)
-                                     + __builtin_convertvector (gains * gains, Double2);
+            const int i = 2 * k, next = std::min (i + 1, n - 1);
+            const auto g2 = __builtin_convertvector (gains[(size_t) k], Float2);
+            const Float2 r2s { run.r2[(size_t) i], run.r2[(size_t) next] };
+            const auto denominator = 1.0 + __builtin_convertvector (r2s * g2, Double2)
+                                     + __builtin_convertvector (g2 * g2, Double2);
             const auto hs = __builtin_convertvector (1.0 / denominator, Float2);
             for (int lane = 0; lane < 2; ++lane)
             {
-                const auto i = (size_t) (2 * k + lane);
-                run.g[i] = gains[lane];
-                run.r2[i] = r2s[lane];
-                run.h[i] = hs[lane];
+                const auto index = (size_t) (i + lane);
+                run.g[index] = g2[lane];
+                run.h[index] = hs[lane];
             }
         }
     }
@@ -188,19 +194,8 @@ private:
         tunedAs (run, 0, cutoff, resonance);
     }
 
-    // The roots of max (x, 0), correctly rounded as std::sqrt's.
-    static Double2 squareRoots (Double2 x) noexcept
-    {
-        x = x < 0.0 ? 0.0 : x;
-#if defined(__SSE2__)
-        return (Double2) _mm_sqrt_pd ((__m128d) x);
-#else
-        return Double2 { std::sqrt (x[0]), std::sqrt (x[1]) };
-#endif
-    }
-
     std::array<Integrators<float>, 2> state {};
-    double sampleRate = 44100.0;
+    double radiansPerHz = juce::MathConstants<double>::pi / 44100.0;
     Type type = Type::lowpass;
     float cutoff = 1000.0f, resonance = 0.70710678f;
     float g = 0.0f, h = 0.0f, r2 = 0.0f;

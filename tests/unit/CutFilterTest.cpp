@@ -76,48 +76,79 @@ struct CutCase
     double sampleRate;
 };
 
+// The preset's sweep: its ends, its last resonance, the second filter's
+// cutoff ratio and blend.
+struct Sweep
+{
+    float startHz, endHz, endQ, ratio, blend;
+};
+
 class CutFilter : public ::testing::TestWithParam<CutCase>
 {
+protected:
+    // Noise through CUT and through the model, chunk k lengthOf (k) samples
+    // long at amountOf (k): the number of samples that differ.
+    template <typename Length, typename Amount>
+    int mismatchesWithTheModel (const Sweep& sweep, int chunks, int seed, Length&& lengthOf, Amount&& amountOf) const
+    {
+        const auto& c = GetParam();
+        ProcessorHarness harness (c.sampleRate);
+        auto& p = harness.processor;
+        FxPreset& preset = p.fxPresets[0];
+        preset.filterType = c.type;
+        preset.filter2Type = c.type2;
+        preset.filter2Mode = c.mode;
+        preset.sweepStartHz = sweep.startHz;
+        preset.sweepEndHz = sweep.endHz;
+        preset.sweepEndQ = sweep.endQ;
+        preset.filter2Ratio = sweep.ratio;
+        preset.filter2Blend = sweep.blend;
+        CutModel model (p.transitionFxEngine);
+
+        juce::Random random (seed);
+        int mismatches = 0;
+        for (int k = 0; k < chunks; ++k)
+        {
+            const int length = lengthOf (k);
+            const float amount = amountOf (k);
+            juce::AudioBuffer<float> chunk (c.channels, length), expected (c.channels, length);
+            for (int ch = 0; ch < c.channels; ++ch)
+                for (int i = 0; i < length; ++i)
+                    chunk.setSample (ch, i, random.nextFloat() - 0.5f);
+            expected.makeCopyOf (chunk);
+            p.processFxFilter (chunk, preset, amount);
+            model.process (expected, preset, amount, c.sampleRate);
+            for (int ch = 0; ch < c.channels; ++ch)
+                for (int i = 0; i < length; ++i)
+                    mismatches += chunk.getSample (ch, i) != expected.getSample (ch, i);
+        }
+        return mismatches;
+    }
 };
 
 // Noise through CUT in chunks of 16 and of odd lengths (one longer than a
 // run), its amount moving every chunk, then held (the sweep settles), then at
-// 0 (the wet share fades out) and back: every sample is the model's.
+// 0 (the wet share fades out) and back: every sample is the model's. The
+// second cutoff meets the ceiling.
 TEST_P (CutFilter, SweepsAsThePerSampleLoopDoes)
 {
-    const auto& c = GetParam();
-    ProcessorHarness harness (c.sampleRate);
-    auto& p = harness.processor;
-    FxPreset& preset = p.fxPresets[0];
-    preset.filterType = c.type;
-    preset.filter2Type = c.type2;
-    preset.filter2Mode = c.mode;
-    preset.sweepStartHz = 30.0f;
-    preset.sweepEndHz = 9000.0f;
-    preset.sweepEndQ = 2.0f;
-    preset.filter2Ratio = 3.0f; // the second cutoff meets the ceiling
-    preset.filter2Blend = 0.4f;
-    CutModel model (p.transitionFxEngine);
-
-    juce::Random random (17);
     constexpr std::array<int, 4> lengths { 16, 16, 7, 37 };
-    int mismatches = 0;
-    for (int k = 0; k < 1200; ++k)
-    {
-        const int length = lengths[(size_t) k % lengths.size()];
-        const float amount = k < 500 ? 0.5f + 0.5f * std::sin ((float) k * 0.05f) : (k < 800 ? 0.8f : (k < 1000 ? 0.0f : 1.0f));
-        juce::AudioBuffer<float> chunk (c.channels, length), expected (c.channels, length);
-        for (int ch = 0; ch < c.channels; ++ch)
-            for (int i = 0; i < length; ++i)
-                chunk.setSample (ch, i, random.nextFloat() - 0.5f);
-        expected.makeCopyOf (chunk);
-        p.processFxFilter (chunk, preset, amount);
-        model.process (expected, preset, amount, c.sampleRate);
-        for (int ch = 0; ch < c.channels; ++ch)
-            for (int i = 0; i < length; ++i)
-                mismatches += chunk.getSample (ch, i) != expected.getSample (ch, i);
-    }
-    EXPECT_EQ (mismatches, 0);
+    const auto lengthOf = [&] (int k) { return lengths[(size_t) k % lengths.size()]; };
+    const auto amountOf = [] (int k) {
+        return k < 500 ? 0.5f + 0.5f * std::sin ((float) k * 0.05f) : (k < 800 ? 0.8f : (k < 1000 ? 0.0f : 1.0f));
+    };
+    EXPECT_EQ (mismatchesWithTheModel ({ 30.0f, 9000.0f, 2.0f, 3.0f, 0.4f }, 1200, 17, lengthOf, amountOf), 0);
+}
+
+// Chunks of every length from 1 to 18 samples in turn (the odd ones end in a
+// lone sample, the short ones end before a run is under way), a falling sweep
+// moving every chunk: every sample is the model's, and so are the filters'
+// tunings at the end, which the held chunks after them start from.
+TEST_P (CutFilter, ChunksOfEveryLengthSweepAsThePerSampleLoopDoes)
+{
+    const auto lengthOf = [] (int k) { return 1 + k % 18; };
+    const auto amountOf = [] (int k) { return k < 300 ? 0.5f + 0.5f * std::sin ((float) k * 0.13f) : 0.3f; };
+    EXPECT_EQ (mismatchesWithTheModel ({ 8000.0f, 60.0f, 1.6f, 0.6f, 0.7f }, 500, 29, lengthOf, amountOf), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P (

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
 
@@ -46,6 +47,26 @@ TEST (PolynomialMath, MatchesTheLibraryToAFewUnitsInTheLastPlace)
             }
         }
         EXPECT_LE (worst, c.tolerance) << c.name << " at " << worstAt;
+    }
+}
+
+// The tangent relative to the library's, densely up to 0.45 pi (a sweep
+// filter's 0.45 fs), and within 1e-13 on to 0.499 pi, where its
+// denominator cancels.
+TEST (PolynomialMath, TangentBelowAQuarterTurnMatchesTheLibrary)
+{
+    const std::array<std::array<double, 3>, 2> ranges { { { 1.0e-9, 0.45 * M_PI, 1.5e-15 }, { 0.45 * M_PI, 0.499 * M_PI, 1.0e-13 } } };
+    for (const auto& [from, to, tolerance] : ranges)
+    {
+        double worst = 0.0;
+        constexpr int steps = 200001;
+        for (int i = 0; i < steps; ++i)
+        {
+            const double x = from + (to - from) * i / (steps - 1);
+            const double error = std::abs (polynomial::quarterTurnTangent (x) / std::tan (x) - 1.0);
+            worst = error <= worst ? worst : error;
+        }
+        EXPECT_LE (worst, tolerance) << from << " to " << to;
     }
 }
 

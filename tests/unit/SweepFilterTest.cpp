@@ -154,3 +154,40 @@ TEST (SweepCutoff, ManyPositionsAtOnceMatchOneByOne)
         EXPECT_EQ (cutoffs[i], sweep.at (positions[i])) << positions[i];
 }
 } // namespace
+
+namespace
+{
+// Cutoffs from 12 Hz to 0.45 fs and resonances over CUT's and AIR's range,
+// tuned in runs at three rates: every coefficient is the float JUCE's filter
+// takes from the library's tangent and its double arithmetic.
+TEST (SweepFilter, TunesToTheFloatsOfJucesFormula)
+{
+    for (const double rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        SweepFilter filter;
+        filter.prepare ({ rate, 512, 2 });
+        SweepFilter::Run run;
+        std::array<float, SweepFilter::maximumRun> hz, resonance;
+        int mismatches = 0;
+        constexpr int runs = 20000;
+        for (int r = 0; r < runs; ++r)
+        {
+            for (int i = 0; i < SweepFilter::maximumRun; ++i)
+            {
+                const int k = r * SweepFilter::maximumRun + i;
+                hz[(size_t) i] = (float) (12.0 * std::pow (0.45 * rate / 12.0, (double) k / (runs * SweepFilter::maximumRun)));
+                resonance[(size_t) i] = (float) (0.71 + 1.49 * std::fmod (k * 0.618034, 1.0));
+            }
+            filter.tuneRun (hz.data(), resonance.data(), SweepFilter::maximumRun, run);
+            for (size_t i = 0; i < (size_t) SweepFilter::maximumRun; ++i)
+            {
+                const auto g = (float) std::tan (M_PI * hz[i] / rate);
+                const auto r2 = (float) (1.0 / resonance[i]);
+                const auto h = (float) (1.0 / (1.0 + r2 * g + g * g));
+                mismatches += (run.g[i] != g) + (run.r2[i] != r2) + (run.h[i] != h);
+            }
+        }
+        EXPECT_EQ (mismatches, 0) << rate << " Hz";
+    }
+}
+} // namespace
