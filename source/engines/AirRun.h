@@ -5,13 +5,14 @@
 
 #include <cstdint>
 #include <cstring>
-#include <span>
+#include <array>
 
 // What AIR runs per sample, shaped so that the samples do not wait on one
 // long chain of operations each.
 namespace air
 {
 inline constexpr size_t maximumNoiseRun = 32;
+static_assert (maximumNoiseRun % 4 == 0, "runs are converted four draws at a time");
 
 using Float4 = float __attribute__ ((vector_size (16)));
 
@@ -32,18 +33,20 @@ inline Float4 ofFour (const uint32_t* bits) noexcept
     return 2.0f * (top < unit ? top : unit) - 1.0f;
 }
 
-// nextAirNoise for `out.size()` draws in a row (at most maximumNoiseRun),
+// nextAirNoise for `count` draws in a row (at most maximumNoiseRun),
 // moving the state on as many steps. The recurrence s' = a s + c (mod 2^48)
 // taken four steps at once is s'''' = a^4 s + c (a^3 + a^2 + a + 1), so four
 // chains, each four draws apart, run side by side instead of each draw
 // waiting on the last multiply. The arithmetic is modulo 2^64 masked to 48
 // bits, as that of one step, so the draws are the same bits.
-inline void fillNoise (uint64_t& state, std::span<float> out) noexcept
+using NoiseRun = std::array<float, maximumNoiseRun>;
+
+inline void fillNoise (uint64_t& state, NoiseRun& out, size_t count) noexcept
 {
     using namespace airNoise;
     constexpr uint64_t a = multiplier, c = increment;
     constexpr uint64_t a4 = (a * a * a * a) & mask, c4 = (c * (a * a * a + a * a + a + 1)) & mask;
-    const size_t n = std::min (out.size(), maximumNoiseRun);
+    const size_t n = std::min (count, maximumNoiseRun);
     if (n == 0)
         return;
     std::array<uint64_t, 4> s;
@@ -54,7 +57,7 @@ inline void fillNoise (uint64_t& state, std::span<float> out) noexcept
     // state of its next draw and the last one drawn is the state to keep.
     // The states' bits are gathered first, so the conversion to floats runs
     // four draws to a register; up to three lanes past the last draw are
-    // converted and dropped.
+    // converted too and left in `out` past the run.
     std::array<uint32_t, maximumNoiseRun + 3> bits;
     size_t i = 0;
     for (; i + 4 < n; i += 4)
@@ -69,8 +72,7 @@ inline void fillNoise (uint64_t& state, std::span<float> out) noexcept
     for (size_t j = 0; j < n; j += 4)
     {
         const Float4 draws = ofFour (bits.data() + j);
-        for (size_t k = 0; k < 4 && j + k < n; ++k)
-            out[j + k] = draws[k];
+        std::memcpy (out.data() + j, &draws, sizeof (draws));
     }
     state = s[left - 1];
 }

@@ -52,10 +52,10 @@ void GrimvaneProcessor::processFxAir (juce::AudioBuffer<float>& chunk, const FxP
     float* const* data = chunk.getArrayOfWritePointers();
     const auto run = [&] (auto channelCount) {
         constexpr int count = decltype (channelCount)::value;
-        std::array<float, air::maximumNoiseRun> noise;
+        air::NoiseRun noise;
         std::array<float, performanceChunkLength> gains;
         forEachPerformanceChunk (chunk.getNumSamples(), [&] (int start, int length) {
-            air::fillNoise (engine.noiseState, std::span (noise.data(), (size_t) (count * length)));
+            air::fillNoise (engine.noiseState, noise, (size_t) (count * length));
             followTrack (envelope + start, std::span (gains.data(), (size_t) length));
             for (int i = 0; i < length; ++i)
             {

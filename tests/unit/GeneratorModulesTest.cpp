@@ -61,11 +61,11 @@ TEST (AirNoise, RunsOfDrawsMatchSingleDraws)
     // at a time, and the state left where those leave it.
     uint64_t single = TransitionFxEngine::noiseSeed, runs = single;
     juce::Random random (11);
-    std::array<float, air::maximumNoiseRun> out;
+    air::NoiseRun out;
     for (int run = 0; run < 3000; ++run)
     {
         const auto length = (size_t) random.nextInt ((int) air::maximumNoiseRun + 1);
-        air::fillNoise (runs, std::span (out.data(), length));
+        air::fillNoise (runs, out, length);
         for (size_t i = 0; i < length; ++i)
             ASSERT_EQ (out[i], nextAirNoise (single)) << "run " << run << ", draw " << i;
         ASSERT_EQ (runs, single) << "run " << run << " of " << length;
