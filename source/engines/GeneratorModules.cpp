@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <span>
 
 namespace
@@ -54,6 +55,9 @@ void GrimvaneProcessor::processFxAir (juce::AudioBuffer<float>& chunk, const FxP
         constexpr int count = decltype (channelCount)::value;
         air::NoiseRun noise;
         std::array<float, performanceChunkLength> gains;
+        // The gained band of both channels, interleaved, added to the chunk
+        // after the run so that the filter's loop stores whole registers.
+        std::array<float, 2 * performanceChunkLength + 2> wet;
         forEachPerformanceChunk (chunk.getNumSamples(), [&] (int start, int length) {
             air::fillNoise (engine.noiseState, noise, (size_t) (count * length));
             followTrack (envelope + start, std::span (gains.data(), (size_t) length));
@@ -61,9 +65,14 @@ void GrimvaneProcessor::processFxAir (juce::AudioBuffer<float>& chunk, const FxP
             {
                 const float left = noise[(size_t) (count * i)], right = count == 2 ? noise[(size_t) (count * i + 1)] : 0.0f;
                 const auto band = bandPass.step (state, SweepFilter::Stereo { left, right, left, right });
-                const float gain = level * gains[(size_t) i];
-                for (int c = 0; c < count; ++c)
-                    data[c][start + i] += band[c] * gain;
+                const SweepFilter::Stereo gained = band * (level * gains[(size_t) i]);
+                std::memcpy (wet.data() + 2 * i, &gained, sizeof (gained));
+            }
+            for (int c = 0; c < count; ++c)
+            {
+                float* out = data[c] + start;
+                for (int i = 0; i < length; ++i)
+                    out[i] += wet[(size_t) (2 * i + c)];
             }
         });
     };
