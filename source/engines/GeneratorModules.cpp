@@ -87,7 +87,7 @@ void GrimvaneProcessor::processFxRise (juce::AudioBuffer<float>& chunk, const Fx
 {
     auto& engine = transitionFxEngine;
     const float level = juce::jlimit (0.0f, 0.18f, amount * preset.shepardLevel);
-    const double step = preset.shepardSemitonesPerSecond / 12.0 / currentSampleRate;
+    const double step = engine.shepardCarry.stepFor (preset.shepardSemitonesPerSecond, currentSampleRate);
     const float* envelope = engine.inputEnvelope.getReadPointer (0);
 
     std::array<float, performanceChunkLength> glide, follow;

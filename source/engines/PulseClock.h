@@ -71,8 +71,14 @@ inline void renderPulseGains (double start, double samplesPerBeat, double period
     const double samplesPerPeriod = samplesPerBeat * period;
     const double perSample = 1.0 / samplesPerPeriod;
     constexpr double largest = 0x1p40;
-    if (n == 0 || ! (perSample > 0.0 && perSample < 1.0e6 && std::abs (positionAt (0)) < largest
-                     && std::abs (positionAt (n - 1)) < largest))
+    if (n == 0)
+        return;
+    // The last sample's position, taken for the check, is also where a run
+    // that reaches the chunk's end is settled: it is worked out once.
+    const double lastPosition = positionAt (n - 1);
+    const auto settledAt = [&] (int i) { return i == n - 1 ? lastPosition : positionAt (i); };
+    if (! (perSample > 0.0 && perSample < 1.0e6 && std::abs (positionAt (0)) < largest
+           && std::abs (lastPosition) < largest))
     {
         // A host's tempo or position out of any usable range: each sample by itself.
         for (int i = 0; i < n; ++i)
@@ -99,9 +105,9 @@ inline void renderPulseGains (double start, double samplesPerBeat, double period
         const int limit = std::min (n, i + restartInterval);
         const double samplesLeft = (whole + 1.0 - position) * samplesPerPeriod;
         int end = samplesLeft < (double) (limit - i - 1) ? i + 1 + (int) samplesLeft : limit;
-        while (end > i + 1 && positionAt (end - 1) >= whole + 1.0)
+        while (end > i + 1 && settledAt (end - 1) >= whole + 1.0)
             --end;
-        while (end < limit && positionAt (end) < whole + 1.0)
+        while (end < limit && settledAt (end) < whole + 1.0)
             ++end;
 
         // Two samples a step, each lane multiplied by decay^2: two chains half
