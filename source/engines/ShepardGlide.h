@@ -110,7 +110,7 @@ inline void renderShepardGlide (double& position, std::span<double, shepardParti
         const double q1 = start[0], q2 = q1 * q1, q4 = q2 * q2, q8 = q4 * q4;
         const std::array<double, 4> low { 1.0, q1, q2, q2 * q1 };
         const std::array<double, 4> high { 1.0, q4, q8, q8 * q4 };
-        for (size_t j = 0; j < interval; j += 2)
+        for (size_t j = 0; j < interval; j += 2) // two at a time, the same products
         {
             const Double2 pair = high[j / 4] * Double2 { low[j % 4], low[j % 4 + 1] }
                                  * Double2 { carry.ratioTriangle[j], carry.ratioTriangle[j + 1] };
@@ -170,6 +170,8 @@ inline void renderShepardGlide (double& position, std::span<double, shepardParti
         const auto pairAt = [] (const std::array<double, interval>& values, size_t pair) {
             return Double2 { values[2 * pair], values[2 * pair + 1] };
         };
+        // Four doubles to floats in one conversion: converting the halves
+        // separately costs moves that clear their upper lanes.
         const auto floats = [] (Double2 low, Double2 high) {
             return __builtin_convertvector (__builtin_shufflevector (low, high, 0, 1, 2, 3), Float4);
         };
@@ -198,9 +200,10 @@ inline void renderShepardGlide (double& position, std::span<double, shepardParti
         i += length;
 
         // The phases move on by what the partials travelled, kept in 0 .. 2 pi,
-        // and their sines and cosines are turned with them.
-        // Two phases to a register; the whole turns are truncated to 32-bit
-        // integers, far more than a run moves a partial.
+        // and their sines and cosines are turned with them. Two phases to a
+        // register: their whole turns are truncated to 32-bit integers, which
+        // hold far more turns than a run moves a partial, so they are the
+        // same as the 64-bit truncation of one phase at a time.
         for (size_t k = 0; k < partials; k += 2)
         {
             using Int2 = int32_t __attribute__ ((vector_size (8)));
@@ -236,6 +239,8 @@ inline void renderShepardGlide (double& position, std::span<double, shepardParti
         }
         ++carry.runs;
         carry.position = position;
+        // Element by element: std::copy from a span the compiler cannot
+        // tell apart from the carry calls memmove.
         for (size_t k = 0; k < partials; ++k)
             carry.phases[k] = phases[k];
     }
