@@ -9,13 +9,24 @@
 
 // The AIR noise source: the 48-bit linear congruential recurrence of drand48,
 // so a render from a reset is repeatable sample for sample.
-inline float nextAirNoise (uint64_t& state) noexcept
+namespace airNoise
 {
-    constexpr uint64_t mask = (uint64_t (1) << 48) - 1;
-    state = (state * 0x5DEECE66DULL + 11) & mask;
-    const auto bits = (uint32_t) (state >> 16);
+inline constexpr uint64_t multiplier = 0x5DEECE66DULL, increment = 11, mask = (uint64_t (1) << 48) - 1;
+
+// The draw in -1 .. 1 that a state's top 32 bits stand for.
+inline uint32_t topBits (uint64_t state) noexcept { return (uint32_t) (state >> 16); }
+
+inline float of (uint32_t bits) noexcept
+{
     const float unit = std::min ((float) bits * 0x1p-32f, 1.0f - 0x1p-23f);
     return 2.0f * unit - 1.0f;
+}
+} // namespace airNoise
+
+inline float nextAirNoise (uint64_t& state) noexcept
+{
+    state = (state * airNoise::multiplier + airNoise::increment) & airNoise::mask;
+    return airNoise::of (airNoise::topBits (state));
 }
 
 // ln (end / start) of an AIR band, the start taken no lower than 80 Hz.

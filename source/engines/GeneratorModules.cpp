@@ -1,5 +1,5 @@
 #include "core/PluginProcessor.h"
-#include "engines/AirBand.h"
+#include "engines/AirRun.h"
 #include "engines/JetSweep.h"
 #include "engines/PerformanceChunks.h"
 #include "engines/PulseClock.h"
@@ -9,14 +9,21 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <span>
 
 namespace
 {
 constexpr double twoPi = juce::MathConstants<double>::twoPi;
 
-// Generated sound follows the track: four times its level, saturating at 1.
-float followGain (const float* envelope, int i) { return juce::jlimit (0.0f, 1.0f, 4.0f * envelope[i]); }
+// Generated sound follows the track: four times its level, saturating at 1,
+// for a run of samples. Clamped as jlimit does (a NaN stays one), in a form
+// the compiler takes four samples at a time.
+void followTrack (const float* envelope, std::span<float> follow)
+{
+    for (size_t i = 0; i < follow.size(); ++i)
+        follow[i] = std::min (std::max (4.0f * envelope[i], 0.0f), 1.0f);
+}
 
 void advancePhase (double& phase, double step)
 {
@@ -36,46 +43,61 @@ void GrimvaneProcessor::processFxAir (juce::AudioBuffer<float>& chunk, const FxP
     if (channels <= 0)
         return;
 
-    // The filter and the noise state run as local copies: they then stay in
-    // registers instead of going through memory every sample (the output
-    // could alias the engine's copies), and with the channel count fixed the
-    // two channels' filters run side by side.
-    SweepFilter filter = engine.airFilter;
+    // The noise is drawn for the whole run first, one draw per channel each
+    // sample in channel order; the filter's integrators then stay in
+    // registers, both channels side by side.
+    const air::BandPass bandPass (engine.airFilter);
+    auto state = air::BandPass::packed (engine.airFilter.stereoIntegrators());
     const float level = preset.noiseLevel * amount * 0.25f;
     const float* envelope = engine.inputEnvelope.getReadPointer (0);
     float* const* data = chunk.getArrayOfWritePointers();
     const auto run = [&] (auto channelCount) {
         constexpr int count = decltype (channelCount)::value;
-        uint64_t state = engine.noiseState;
-        for (int i = 0; i < chunk.getNumSamples(); ++i)
-        {
-            const float gain = level * followGain (envelope, i);
+        air::NoiseRun noise;
+        std::array<float, performanceChunkLength> gains;
+        // The gained band of both channels, interleaved, added to the chunk
+        // after the run so that the filter's loop stores whole registers.
+        std::array<float, 2 * performanceChunkLength + 2> wet;
+        forEachPerformanceChunk (chunk.getNumSamples(), [&] (int start, int length) {
+            air::fillNoise (engine.noiseState, noise, (size_t) (count * length));
+            followTrack (envelope + start, std::span (gains.data(), (size_t) length));
+            for (int i = 0; i < length; ++i)
+            {
+                const float left = noise[(size_t) (count * i)], right = count == 2 ? noise[(size_t) (count * i + 1)] : 0.0f;
+                const auto band = bandPass.step (state, SweepFilter::Stereo { left, right, left, right });
+                const SweepFilter::Stereo gained = band * (level * gains[(size_t) i]);
+                std::memcpy (wet.data() + 2 * i, &gained, sizeof (gained));
+            }
             for (int c = 0; c < count; ++c)
-                data[c][i] += filter.processSample (c, nextAirNoise (state)) * gain;
-        }
-        engine.noiseState = state;
+            {
+                float* out = data[c] + start;
+                for (int i = 0; i < length; ++i)
+                    out[i] += wet[(size_t) (2 * i + c)];
+            }
+        });
     };
     if (channels == 1)
         run (std::integral_constant<int, 1> {});
     else
         run (std::integral_constant<int, 2> {});
-    engine.airFilter = filter;
+    engine.airFilter.setStereoIntegrators (air::BandPass::unpacked (state), channels);
 }
 
 void GrimvaneProcessor::processFxRise (juce::AudioBuffer<float>& chunk, const FxPreset& preset, float amount)
 {
     auto& engine = transitionFxEngine;
     const float level = juce::jlimit (0.0f, 0.18f, amount * preset.shepardLevel);
-    const double step = preset.shepardSemitonesPerSecond / 12.0 / currentSampleRate;
+    const double step = engine.shepardCarry.stepFor (preset.shepardSemitonesPerSecond, currentSampleRate);
     const float* envelope = engine.inputEnvelope.getReadPointer (0);
 
-    std::array<float, performanceChunkLength> glide;
+    std::array<float, performanceChunkLength> glide, follow;
     forEachPerformanceChunk (chunk.getNumSamples(), [&] (int start, int length) {
         renderShepardGlide (engine.shepardPosition, engine.shepardPhases, step, currentSampleRate,
                             std::span (glide.data(), (size_t) length), engine.shepardCarry);
         // Scaled once for all channels.
+        followTrack (envelope + start, std::span (follow.data(), (size_t) length));
         for (int i = 0; i < length; ++i)
-            glide[(size_t) i] = glide[(size_t) i] * level * followGain (envelope, start + i);
+            glide[(size_t) i] = glide[(size_t) i] * level * follow[(size_t) i];
         for (int c = 0; c < chunk.getNumChannels(); ++c)
         {
             float* out = chunk.getWritePointer (c, start);

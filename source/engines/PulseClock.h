@@ -68,10 +68,17 @@ inline void renderPulseGains (double start, double samplesPerBeat, double period
 {
     const auto n = (int) gains.size();
     const auto positionAt = [&] (int i) { return (start + i / samplesPerBeat) / period; };
-    const double perSample = 1.0 / (samplesPerBeat * period);
+    const double samplesPerPeriod = samplesPerBeat * period;
+    const double perSample = 1.0 / samplesPerPeriod;
     constexpr double largest = 0x1p40;
-    if (n == 0 || ! (perSample > 0.0 && perSample < 1.0e6 && std::abs (positionAt (0)) < largest
-                     && std::abs (positionAt (n - 1)) < largest))
+    if (n == 0)
+        return;
+    // The last sample's position, taken for the check, is also where a run
+    // that reaches the chunk's end is settled: it is worked out once.
+    const double lastPosition = positionAt (n - 1);
+    const auto settledAt = [&] (int i) { return i == n - 1 ? lastPosition : positionAt (i); };
+    if (! (perSample > 0.0 && perSample < 1.0e6 && std::abs (positionAt (0)) < largest
+           && std::abs (lastPosition) < largest))
     {
         // A host's tempo or position out of any usable range: each sample by itself.
         for (int i = 0; i < n; ++i)
@@ -79,22 +86,28 @@ inline void renderPulseGains (double start, double samplesPerBeat, double period
         return;
     }
 
-    const double decay = polynomial::exponential (-6.5 * perSample);
+    // The decay and the first run's start level in the lanes of one register.
+    double firstPosition = positionAt (0);
+    const double firstWhole = wholePeriods (firstPosition);
+    const polynomial::Double2 firstExponentials =
+        polynomial::exponentials (polynomial::Double2 { -6.5 * perSample, -6.5 * (firstPosition - firstWhole) });
+    const double decay = firstExponentials[0];
     constexpr int restartInterval = 16;
     for (int i = 0; i < n;)
     {
         double position = positionAt (i);
         const double whole = wholePeriods (position);
-        double level = polynomial::exponential (-6.5 * (position - whole));
+        const double level = i == 0 ? firstExponentials[1] : polynomial::exponential (-6.5 * (position - whole));
 
-        // The first sample at or past the next period start, estimated, then
+        // The first sample at or past the next period start: estimated from
+        // the samples left to it (d samples: sample i + 1 + floor (d)), then
         // settled on the exact positions.
-        const double ahead = std::ceil ((whole + 1.0 - position) / perSample);
-        int end = i + 1 + (int) std::min (ahead, (double) restartInterval);
-        end = std::min (end, std::min (n, i + restartInterval));
-        while (end > i + 1 && positionAt (end - 1) >= whole + 1.0)
+        const int limit = std::min (n, i + restartInterval);
+        const double samplesLeft = (whole + 1.0 - position) * samplesPerPeriod;
+        int end = samplesLeft < (double) (limit - i - 1) ? i + 1 + (int) samplesLeft : limit;
+        while (end > i + 1 && settledAt (end - 1) >= whole + 1.0)
             --end;
-        while (end < std::min (n, i + restartInterval) && positionAt (end) < whole + 1.0)
+        while (end < limit && settledAt (end) < whole + 1.0)
             ++end;
 
         // Two samples a step, each lane multiplied by decay^2: two chains half

@@ -15,7 +15,6 @@
 // rise for ever.
 namespace shepard
 {
-using Float2 = float __attribute__ ((vector_size (8)));
 using Float4 = float __attribute__ ((vector_size (16)));
 
 // Phase rotations of two samples as their cosines and sines.
@@ -79,7 +78,6 @@ inline void renderShepardGlide (double& position, std::span<double, shepardParti
                                 double sampleRate, std::span<float> out, shepard::Carry& carry) noexcept
 {
     using shepard::Double2;
-    using shepard::Float2;
     using shepard::Float4;
     using shepard::Turns;
     constexpr double twoPi = polynomial::twoPi;
@@ -112,8 +110,13 @@ inline void renderShepardGlide (double& position, std::span<double, shepardParti
         const double q1 = start[0], q2 = q1 * q1, q4 = q2 * q2, q8 = q4 * q4;
         const std::array<double, 4> low { 1.0, q1, q2, q2 * q1 };
         const std::array<double, 4> high { 1.0, q4, q8, q8 * q4 };
-        for (size_t j = 0; j < interval; ++j)
-            growth[j] = high[j / 4] * low[j % 4] * carry.ratioTriangle[j];
+        for (size_t j = 0; j < interval; j += 2) // two at a time, the same products
+        {
+            const Double2 pair = high[j / 4] * Double2 { low[j % 4], low[j % 4 + 1] }
+                                 * Double2 { carry.ratioTriangle[j], carry.ratioTriangle[j + 1] };
+            growth[j] = pair[0];
+            growth[j + 1] = pair[1];
+        }
         const double lowestStep = twoPi * (42.0 * start[1]) / sampleRate;
 
         auto& sine = carry.sine;
@@ -167,9 +170,10 @@ inline void renderShepardGlide (double& position, std::span<double, shepardParti
         const auto pairAt = [] (const std::array<double, interval>& values, size_t pair) {
             return Double2 { values[2 * pair], values[2 * pair + 1] };
         };
+        // Four doubles to floats in one conversion: converting the halves
+        // separately costs moves that clear their upper lanes.
         const auto floats = [] (Double2 low, Double2 high) {
-            return __builtin_shufflevector (__builtin_convertvector (low, Float2), __builtin_convertvector (high, Float2),
-                                            0, 1, 2, 3);
+            return __builtin_convertvector (__builtin_shufflevector (low, high, 0, 1, 2, 3), Float4);
         };
         for (size_t q = 0; q < interval / 4; ++q)
         {
@@ -196,14 +200,22 @@ inline void renderShepardGlide (double& position, std::span<double, shepardParti
         i += length;
 
         // The phases move on by what the partials travelled, kept in 0 .. 2 pi,
-        // and their sines and cosines are turned with them.
+        // and their sines and cosines are turned with them. Two phases to a
+        // register: their whole turns are truncated to 32-bit integers, which
+        // hold far more turns than a run moves a partial, so they are the
+        // same as the 64-bit truncation of one phase at a time.
+        for (size_t k = 0; k < partials; k += 2)
+        {
+            using Int2 = int32_t __attribute__ ((vector_size (8)));
+            Double2 phase = Double2 { phases[k], phases[k + 1] } + moved * Double2 { (double) (1 << k), (double) (2 << k) };
+            phase -= twoPi * __builtin_convertvector (__builtin_convertvector (phase * (1.0 / twoPi), Int2), Double2);
+            phase = phase >= twoPi ? phase - twoPi : (phase < 0.0 ? phase + twoPi : phase);
+            phases[k] = phase[0];
+            phases[k + 1] = phase[1];
+        }
         auto turn = lowestTurns (Double2 { moved, moved });
         for (size_t k = 0; k < partials; ++k)
         {
-            double& phase = phases[k];
-            phase += moved * (double) (1 << k);
-            phase -= twoPi * (double) (int64_t) (phase * (1.0 / twoPi));
-            phase = phase >= twoPi ? phase - twoPi : (phase < 0.0 ? phase + twoPi : phase);
             const double s = sine[k];
             sine[k] = s * turn.c[0] + cosine[k] * turn.s[0];
             cosine[k] = cosine[k] * turn.c[0] - s * turn.s[0];
@@ -227,7 +239,10 @@ inline void renderShepardGlide (double& position, std::span<double, shepardParti
         }
         ++carry.runs;
         carry.position = position;
-        std::copy (phases.begin(), phases.end(), carry.phases.begin());
+        // Element by element: std::copy from a span the compiler cannot
+        // tell apart from the carry calls memmove.
+        for (size_t k = 0; k < partials; ++k)
+            carry.phases[k] = phases[k];
     }
 }
 

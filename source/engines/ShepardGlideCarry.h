@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <limits>
 #include <span>
 
 // RISE's partials (see ShepardGlide.h), and what one render of the glide
@@ -60,6 +61,19 @@ struct Carry
         }
     }
 
+    // The glide in octaves per sample for a speed in semitones per second at
+    // a sample rate, kept for the inputs it was last worked out for.
+    double stepFor (double semitonesPerSecond, double rate) noexcept
+    {
+        if (! (semitonesPerSecond == stepSemitones && rate == stepRate))
+        {
+            stepSemitones = semitonesPerSecond;
+            stepRate = rate;
+            step = semitonesPerSecond / 12.0 / rate;
+        }
+        return step;
+    }
+
     bool continues (double atPosition, std::span<const double, shepardPartials> atPhases) const noexcept
     {
         return runs > 0 && runs < carriedRuns && atPosition == position
@@ -74,6 +88,7 @@ struct Carry
     std::array<Double2, restartInterval / 2> acrossGrowth {};
     double ratioGrowth = 1.0;
     double positionStep = -1.0, sampleRate = -1.0;
+    double stepSemitones = std::numeric_limits<double>::quiet_NaN(), stepRate = 0.0, step = 0.0;
 
     int runs = 0;
     double position = 0.0;

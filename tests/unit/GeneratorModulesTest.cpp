@@ -1,4 +1,5 @@
 #include "engines/AirBand.h"
+#include "engines/AirRun.h"
 #include "engines/JetSweep.h"
 #include "engines/PulseClock.h"
 #include "engines/ShepardGlide.h"
@@ -51,6 +52,104 @@ TEST (AirNoise, IsZeroMeanAndInsideMinusOneToOne)
     EXPECT_LT (highest, 1.0f);
     EXPECT_LT (lowest, -0.999f);
     EXPECT_GT (highest, 0.999f);
+}
+
+TEST (AirNoise, RunsOfDrawsMatchSingleDraws)
+{
+    // Runs of every length the engine asks for (one channel or two, whole
+    // chunks or short ones), in a shuffled order: the same bits as one draw
+    // at a time, and the state left where those leave it.
+    uint64_t single = TransitionFxEngine::noiseSeed, runs = single;
+    juce::Random random (11);
+    air::NoiseRun out;
+    for (int run = 0; run < 3000; ++run)
+    {
+        const auto length = (size_t) random.nextInt ((int) air::maximumNoiseRun + 1);
+        air::fillNoise (runs, out, length);
+        for (size_t i = 0; i < length; ++i)
+            ASSERT_EQ (out[i], nextAirNoise (single)) << "run " << run << ", draw " << i;
+        ASSERT_EQ (runs, single) << "run " << run << " of " << length;
+    }
+}
+
+// The band-pass tap of the state-variable filter in double precision, tuned
+// from the exact tangent: what both float filters approximate.
+struct ExactBandPass
+{
+    double step (int c, double x)
+    {
+        const double high = h * (x - z1[c] * (g + r2) - z2[c]);
+        const double band = high * g + z1[c];
+        z1[c] = high * g + band;
+        z2[c] = band * g + (band * g + z2[c]);
+        return band;
+    }
+
+    void tune (double hz, double resonance, double rate)
+    {
+        g = std::tan (M_PI * hz / rate);
+        r2 = 1.0 / resonance;
+        h = 1.0 / (1.0 + r2 * g + g * g);
+    }
+
+    double g = 0.0, r2 = 0.0, h = 0.0;
+    double z1[2] {}, z2[2] {};
+};
+
+TEST (AirBand, StateStepMatchesJucesBandPassWhileSweeping)
+{
+    // Stereo noise through JUCE's band-pass and the state step, retuned every
+    // 16 samples as AIR is: centres swept from 80 Hz to the ceiling and back
+    // and jumping at random (an intensity jump), resonances 1.2 .. 2.2, at
+    // four rates, ten seconds each. The step keeps within 2.5e-6 of JUCE's
+    // output relative to its peak (both round differently), and it is no
+    // further from the filter in double precision than JUCE's own is.
+    for (const double rate : { 22050.0, 44100.0, 48000.0, 96000.0 })
+    {
+        juce::dsp::StateVariableTPTFilter<float> stock;
+        SweepFilter tuning;
+        ExactBandPass exact;
+        const juce::dsp::ProcessSpec spec { rate, 16, 2 };
+        stock.prepare (spec);
+        tuning.prepare (spec);
+        stock.setType (juce::dsp::StateVariableTPTFilterType::bandpass);
+        auto state = air::BandPass::packed (tuning.stereoIntegrators());
+        const float ceiling = std::min (18000.0f, 0.45f * (float) rate);
+        juce::Random random (7);
+        uint64_t noise = TransitionFxEngine::noiseSeed;
+        float worst = 0.0f, peak = 0.0f;
+        double stepError = 0.0, stockError = 0.0;
+        const int chunks = (int) (10.0 * rate / 16.0);
+        for (int chunk = 0; chunk < chunks; ++chunk)
+        {
+            const double s = 0.5 - 0.5 * std::cos (2.0 * M_PI * 4.0 * chunk / chunks);
+            const float amount = random.nextInt (50) == 0 ? random.nextFloat() : (float) s;
+            const auto centre = (float) (80.0 * std::pow (ceiling / 80.0, amount));
+            const float resonance = 1.2f + amount;
+            stock.setCutoffFrequency (centre);
+            stock.setResonance (resonance);
+            tuning.tune (centre, resonance);
+            exact.tune (centre, resonance, rate);
+            const air::BandPass bandPass (tuning);
+            for (int i = 0; i < 16; ++i)
+            {
+                const float x[2] { nextAirNoise (noise), nextAirNoise (noise) };
+                const auto band = bandPass.step (state, SweepFilter::Stereo { x[0], x[1], x[0], x[1] });
+                for (int c = 0; c < 2; ++c)
+                {
+                    const float expected = stock.processSample (c, x[c]);
+                    const double exactBand = exact.step (c, x[c]);
+                    worst = std::max (worst, std::abs (band[c] - expected));
+                    peak = std::max (peak, std::abs (expected));
+                    stepError = std::max (stepError, std::abs (band[c] - exactBand));
+                    stockError = std::max (stockError, std::abs (expected - exactBand));
+                }
+            }
+        }
+        EXPECT_GT (peak, 0.5f) << rate;
+        EXPECT_LE (worst, 2.5e-6f * peak) << rate << " Hz: " << worst << " of " << peak;
+        EXPECT_LE (stepError, stockError) << rate << " Hz";
+    }
 }
 
 TEST (AirBand, CentreSweepsFromStartToEnd)
