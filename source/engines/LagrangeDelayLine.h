@@ -91,14 +91,22 @@ public:
         const int used = (count + 3) / 4;
         Float4 fraction[groups], c1[groups], c2[groups], c3[groups], c4[groups];
         Int4 whole[groups];
-        const auto longest = (float) (totalSize - 1);
+        // Lanes past the run repeat its last delay, unused.
+        Float4 delay[groups];
+        Int4 moves {};
         for (int g = 0; g < used; ++g)
         {
-            // Lanes past the run repeat its last delay, unused.
-            Float4 delay;
             for (int lane = 0; lane < 4; ++lane)
-                delay[lane] = delays[std::min (4 * g + lane, count - 1)];
-            const Float4 d = delay > 0.0f ? (longest < delay ? longest : delay) : 0.0f;
+                delay[g][lane] = delays[std::min (4 * g + lane, count - 1)];
+            moves |= delay[g] != delays[0];
+        }
+        // A delay held over the run (ECHO's, unless it wobbles or ramps) has
+        // the same coefficients in every lane: the first group's serve all.
+        const bool held = (moves[0] | moves[1] | moves[2] | moves[3]) == 0;
+        const auto longest = (float) (totalSize - 1);
+        for (int g = 0; g < (held ? 1 : used); ++g)
+        {
+            const Float4 d = delay[g] > 0.0f ? (longest < delay[g] ? longest : delay[g]) : 0.0f;
             // The whole part is taken one sample short so the fraction lies in
             // [1, 2) and the four taps sit around the delay, as JUCE does.
             const Int4 truncated = __builtin_convertvector (d, Int4);
@@ -112,6 +120,15 @@ public:
             c2[g] = d2 * d3 * 0.5f;
             c3[g] = -d1 * d3 * 0.5f;
             c4[g] = d1 * d2 / 6.0f;
+        }
+        for (int g = 1; held && g < used; ++g)
+        {
+            whole[g] = whole[0];
+            fraction[g] = fraction[0];
+            c1[g] = c1[0];
+            c2[g] = c2[0];
+            c3[g] = c3[0];
+            c4[g] = c4[0];
         }
 
         auto& r = readPos[(size_t) channel];
