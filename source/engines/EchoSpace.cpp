@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace
@@ -17,12 +18,6 @@ constexpr double twoPi = juce::MathConstants<double>::twoPi;
 // The echo goes through in passes of at most this many samples: a pass works
 // out both lines' delays for all its samples first, then runs the lines.
 constexpr int echoPassLength = 16;
-
-// The wet output and the line input of one echo channel pair.
-struct EchoStep
-{
-    float wetLeft, wetRight, lineLeft, lineRight;
-};
 
 // `count` samples of a ring from `start` on, wrapping at its end.
 void copyAcrossWrap (float* destination, const float* ring, int start, int count, int ringLength)
@@ -39,31 +34,76 @@ void copyIntoWrap (float* ring, int start, const float* source, int count, int r
     std::copy (source + first, source + count, ring);
 }
 
-// Reads both lines, feeds them the steps `feedback` makes of each input and
-// line output, and leaves the wet samples in the buffers. One instance per
-// mode, so the mode is not decided again every sample.
+// One run of both lines: the samples read from them, and the wet output
+// and the line inputs the mode makes of those and the input.
+struct EchoRun
+{
+    int length;
+    float* left;
+    float* right;
+    float readLeft[echoPassLength], readRight[echoPassLength];
+    float lineLeft[echoPassLength], lineRight[echoPassLength];
+};
+
+// The shortest of a pass's delays (all at least one sample), four at a time,
+// where a running minimum would wait on each comparison in turn; the slots
+// past `n` are filled with the longest delay first.
+float shortestDelay (float (&left)[echoPassLength], float (&right)[echoPassLength], int n)
+{
+    using Float4 = float __attribute__ ((vector_size (16)));
+    std::fill (left + n, left + echoPassLength, (float) echoLongestDelay);
+    std::fill (right + n, right + echoPassLength, (float) echoLongestDelay);
+    const auto at = [] (const float* delays) {
+        Float4 v;
+        std::memcpy (&v, delays, sizeof (v));
+        return v;
+    };
+    Float4 shortest = at (left);
+    for (int i = 0; i < echoPassLength; i += 4)
+        for (const float* delays : { left + i, right + i })
+        {
+            const Float4 v = at (delays);
+            shortest = v < shortest ? v : shortest;
+        }
+    return std::min (std::min (shortest[0], shortest[1]), std::min (shortest[2], shortest[3]));
+}
+
+// Runs both lines through a pass: reads them, lets `feedback` turn each run's
+// reads and inputs into the wet samples (left in the buffers) and the line
+// inputs, and writes those. One instance per mode, so the mode is not decided
+// again every sample. A run reads all its samples before it writes any, the
+// same as reading and writing sample by sample while no read reaches back
+// into the run: so a run is as long as the shortest delay of the pass allows
+// (a repeat at least 17 samples late, as every program's is, allows the whole
+// pass).
 template <typename Feedback>
-void runEchoLines (TransitionFxEngine& engine, float* left, float* right, const EchoTimes* times, int n,
-                   Feedback&& feedback)
+void runEchoLines (TransitionFxEngine& engine, float* left, float* right, float (&delaysLeft)[echoPassLength],
+                   float (&delaysRight)[echoPassLength], int n, Feedback&& feedback)
 {
     auto& line = engine.echoDelay;
-    const int64_t samplesSinceReset = engine.echoSamplesSinceReset;
-    for (int i = 0; i < n; ++i)
+    const int runLength = std::clamp ((int) shortestDelay (delaysLeft, delaysRight, n) - 1, 1, n);
+    for (int start = 0; start < n; start += runLength)
     {
-        float yL = line.popSample (0, times[i].left);
-        float yR = line.popSample (1, times[i].right);
-        if (! echoLineReady (samplesSinceReset + i, times[i].left))
-            yL = 0.0f;
-        if (! echoLineReady (samplesSinceReset + i, times[i].right))
-            yR = 0.0f;
+        EchoRun run;
+        run.length = std::min (runLength, n - start);
+        run.left = left + start;
+        run.right = right + start;
+        line.popRun (0, delaysLeft + start, run.readLeft, run.length);
+        line.popRun (1, delaysRight + start, run.readRight, run.length);
+        const int64_t samplesSinceReset = engine.echoSamplesSinceReset;
+        for (int i = 0; i < run.length && ! echoLinesAlwaysReady (samplesSinceReset); ++i)
+        {
+            if (! echoLineReady (samplesSinceReset + i, delaysLeft[start + i]))
+                run.readLeft[i] = 0.0f;
+            if (! echoLineReady (samplesSinceReset + i, delaysRight[start + i]))
+                run.readRight[i] = 0.0f;
+        }
 
-        const EchoStep step = feedback (left[i], right[i], yL, yR);
-        line.pushSample (0, step.lineLeft);
-        line.pushSample (1, step.lineRight);
-        left[i] = step.wetLeft;
-        right[i] = step.wetRight;
+        feedback (run);
+        line.pushRun (0, run.lineLeft, run.length);
+        line.pushRun (1, run.lineRight, run.length);
+        engine.echoSamplesSinceReset = samplesSinceReset + run.length;
     }
-    engine.echoSamplesSinceReset = samplesSinceReset + n;
 }
 } // namespace
 
@@ -73,7 +113,6 @@ void GrimvaneProcessor::processFxEcho (const FxPreset& preset, float amount, con
     const auto sampleRate = (float) currentSampleRate;
     const float feedback = juce::jlimit (0.0f, 0.86f, preset.delayFeedbackGain * (0.55f + 0.3f * amount));
     const float level = juce::jlimit (0.0f, 0.92f, preset.delayReturnLevel * amount);
-    const float damping = std::exp (-juce::MathConstants<float>::twoPi * juce::jlimit (200.0f, 19000.0f, preset.delayDampingHz) / sampleRate);
     const float drive = std::max (preset.delayDrive, 1.0f);
     const EchoMode mode = echoModeOf (preset.delayMode);
     const double lfoStep = twoPi * preset.delayModRateHz / currentSampleRate;
@@ -89,31 +128,43 @@ void GrimvaneProcessor::processFxEcho (const FxPreset& preset, float amount, con
 
         // The times move with the LFO in the wobbling modes and otherwise only
         // with the ramped amount (tape mode), so they are recomputed only then.
+        // The ramp is copied to the stack so its fields stay in registers:
+        // in place, each value stored could alias them, and the step waits
+        // on a store and a reload every sample.
         float ramped[echoPassLength];
-        engine.echoAmountRamp.fillNext (ramped, n);
-        EchoTimes times[echoPassLength];
+        LinearRamp ramp = engine.echoAmountRamp;
+        ramp.fillNext (ramped, n);
+        engine.echoAmountRamp = ramp;
+        float delaysLeft[echoPassLength], delaysRight[echoPassLength];
+        const auto store = [&] (int i, EchoTimes times) {
+            delaysLeft[i] = times.left;
+            delaysRight[i] = times.right;
+        };
         if (mode == EchoMode::tape)
         {
             const TapeCurve tape (tapeRest (ramped[0]));
             for (int i = 0; i < n; ++i)
-                times[i] = i > 0 && ramped[i] == ramped[i - 1]
-                               ? times[i - 1]
-                               : tapeEchoTimes (tape.at (tapeRest (ramped[i])), currentSampleRate);
+                if (i > 0 && ramped[i] == ramped[i - 1])
+                    store (i, { delaysLeft[i - 1], delaysRight[i - 1] });
+                else
+                    store (i, tapeEchoTimes (tape.at (tapeRest (ramped[i])), currentSampleRate));
         }
         else if (wobbles)
         {
             RotatingPhasor lfo (engine.echoLfoPhase, lfoStep);
             for (int i = 0; i < n; ++i)
             {
-                times[i] = echoDelayTimes (mode, preset.delayBeatsLeft, preset.delayBeatsRight, chunkFrame.samplesPerBeat,
-                                           preset.delayModDepthMs, lfo.sine, lfo.cosine, ramped[i], currentSampleRate);
+                store (i, echoDelayTimes (mode, preset.delayBeatsLeft, preset.delayBeatsRight, chunkFrame.samplesPerBeat,
+                                          preset.delayModDepthMs, lfo.sine, lfo.cosine, ramped[i], currentSampleRate));
                 lfo.advance();
             }
         }
         else
         {
-            std::fill_n (times, n, echoDelayTimes (mode, preset.delayBeatsLeft, preset.delayBeatsRight, chunkFrame.samplesPerBeat,
-                                                   preset.delayModDepthMs, 0.0, 1.0, ramped[0], currentSampleRate));
+            const EchoTimes times = echoDelayTimes (mode, preset.delayBeatsLeft, preset.delayBeatsRight, chunkFrame.samplesPerBeat,
+                                                    preset.delayModDepthMs, 0.0, 1.0, ramped[0], currentSampleRate);
+            std::fill_n (delaysLeft, n, times.left);
+            std::fill_n (delaysRight, n, times.right);
         }
         for (int i = 0; i < n; ++i)
         {
@@ -124,39 +175,72 @@ void GrimvaneProcessor::processFxEcho (const FxPreset& preset, float amount, con
 
         float* l = left + start;
         float* r = right + start;
+        const auto runLines = [&] (auto&& feedback) {
+            runEchoLines (engine, l, r, delaysLeft, delaysRight, n, feedback);
+        };
         switch (mode)
         {
             case EchoMode::damped:
             {
-                auto state = engine.echoDampState;
+                const float damping = engine.echoDamping (-juce::MathConstants<float>::twoPi
+                                                          * juce::jlimit (200.0f, 19000.0f, preset.delayDampingHz) / sampleRate);
+                // The low-pass runs sample by sample first; the saturation of
+                // its outputs then has no chain from one sample to the next.
                 // tanh (x) / drive = 1 / drive - (2 / drive) / (e^2x + 1): the
                 // saturation and the division by the drive in one division for
                 // both lines, in double and rounded to float once, where
                 // tanh's float divided by the drive rounds twice; the two
                 // differ by at most a unit in the last place of a float.
-                const double inverseDrive = 1.0 / drive, twiceInverseDrive = 2.0 / drive;
-                runEchoLines (engine, l, r, times, n, [&] (float xL, float xR, float yL, float yR) {
-                    state[0] = damping * state[0] + (1.0f - damping) * yL;
-                    state[1] = damping * state[1] + (1.0f - damping) * yR;
-                    const polynomial::Double2 doubled { 2.0 * (double) (drive * (xL + feedback * state[0])),
-                                                        2.0 * (double) (drive * (xR + feedback * state[1])) };
-                    const polynomial::Double2 line = inverseDrive - twiceInverseDrive / (polynomial::exponentials (doubled) + 1.0);
-                    return EchoStep { xL + level * state[0], xR + level * state[1], (float) line[0], (float) line[1] };
+                runLines ([&] (EchoRun& e) {
+                    auto state = engine.echoDampState;
+                    float drivenLeft[echoPassLength], drivenRight[echoPassLength];
+                    for (int i = 0; i < e.length; ++i)
+                    {
+                        state[0] = damping * state[0] + (1.0f - damping) * e.readLeft[i];
+                        state[1] = damping * state[1] + (1.0f - damping) * e.readRight[i];
+                        drivenLeft[i] = drive * (e.left[i] + feedback * state[0]);
+                        drivenRight[i] = drive * (e.right[i] + feedback * state[1]);
+                        e.left[i] += level * state[0];
+                        e.right[i] += level * state[1];
+                    }
+                    engine.echoDampState = state;
+
+                    const double inverseDrive = 1.0 / drive, twiceInverseDrive = 2.0 / drive;
+                    for (int i = 0; i < e.length; ++i)
+                    {
+                        const polynomial::Double2 doubled { 2.0 * (double) drivenLeft[i], 2.0 * (double) drivenRight[i] };
+                        const polynomial::Double2 line = inverseDrive - twiceInverseDrive / (polynomial::exponentials (doubled) + 1.0);
+                        e.lineLeft[i] = (float) line[0];
+                        e.lineRight[i] = (float) line[1];
+                    }
                 });
-                engine.echoDampState = state;
                 break;
             }
             case EchoMode::pingPong:
                 // The sum enters on the left only; each repeat crosses to the other side.
-                runEchoLines (engine, l, r, times, n, [&] (float xL, float xR, float yL, float yR) {
-                    return EchoStep { xL + level * yL, xR + level * yR, 0.5f * (xL + xR) + feedback * yR, feedback * yL };
+                runLines ([&] (EchoRun& e) {
+                    for (int i = 0; i < e.length; ++i)
+                    {
+                        const float xL = e.left[i], xR = e.right[i], yL = e.readLeft[i], yR = e.readRight[i];
+                        e.lineLeft[i] = 0.5f * (xL + xR) + feedback * yR;
+                        e.lineRight[i] = feedback * yL;
+                        e.left[i] = xL + level * yL;
+                        e.right[i] = xR + level * yR;
+                    }
                 });
                 break;
             case EchoMode::plain:
             case EchoMode::modulated:
             case EchoMode::tape:
-                runEchoLines (engine, l, r, times, n, [&] (float xL, float xR, float yL, float yR) {
-                    return EchoStep { xL + level * yL, xR + level * yR, xL + feedback * yL, xR + feedback * yR };
+                runLines ([&] (EchoRun& e) {
+                    for (int i = 0; i < e.length; ++i)
+                    {
+                        const float xL = e.left[i], xR = e.right[i], yL = e.readLeft[i], yR = e.readRight[i];
+                        e.lineLeft[i] = xL + feedback * yL;
+                        e.lineRight[i] = xR + feedback * yR;
+                        e.left[i] = xL + level * yL;
+                        e.right[i] = xR + level * yR;
+                    }
                 });
                 break;
         }

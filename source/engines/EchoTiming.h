@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 // Feedback characters of the ECHO module.
 enum class EchoMode : uint8_t
@@ -85,6 +86,26 @@ private:
     double first, atFirst, reciprocal;
 };
 
+// The damped mode's low-pass coefficient e^exponent, taken from the library
+// again only when the exponent changes (bit for bit; a NaN every time), so
+// the chunks do not pay for exp while the damping and the sample rate hold.
+class EchoDampingCoefficient
+{
+public:
+    float operator() (float exponent) noexcept
+    {
+        if (! (exponent == lastExponent))
+        {
+            lastExponent = exponent;
+            value = std::exp (exponent);
+        }
+        return value;
+    }
+
+private:
+    float lastExponent = std::numeric_limits<float>::quiet_NaN(), value = 1.0f;
+};
+
 // Both lines' delays in samples for one sample. Beat times follow the tempo and
 // wobble with the LFO in the damped and modulated modes, the left one with the
 // LFO's sine and the right one a quarter turn ahead, with its cosine; tape mode
@@ -120,8 +141,14 @@ inline EchoTimes echoDelayTimes (EchoMode mode, float beatsLeft, float beatsRigh
 // A line is heard only once it holds as many fresh samples as its delay reaches
 // back (plus the interpolator's reach), so content from before the last
 // invalidation is never played.
+// Past the longest delay a line is ready whatever the delay.
+inline bool echoLinesAlwaysReady (int64_t samplesSinceReset) noexcept
+{
+    return samplesSinceReset >= (int64_t) echoLongestDelay + 5;
+}
+
 inline bool echoLineReady (int64_t samplesSinceReset, float delay) noexcept
 {
-    // Past the longest delay the line is always ready, and the rounding up is skipped.
-    return samplesSinceReset >= (int64_t) echoLongestDelay + 5 || samplesSinceReset >= (int64_t) std::ceil (delay) + 4;
+    // The rounding up is skipped once the line is always ready.
+    return echoLinesAlwaysReady (samplesSinceReset) || samplesSinceReset >= (int64_t) std::ceil (delay) + 4;
 }

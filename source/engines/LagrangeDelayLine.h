@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <vector>
 
 // A two-channel delay line with third-order Lagrange interpolation: the
@@ -46,48 +47,151 @@ public:
 
     int getMaximumDelayInSamples() const noexcept { return totalSize - 1; }
 
-    void pushSample (int channel, float sample) noexcept
-    {
-        auto& w = writePos[(size_t) channel];
-        float* samples = data[(size_t) channel];
-        samples[w] = sample;
-        if (w < mirrored)
-            samples[w + totalSize] = sample;
-        w = w > 0 ? w - 1 : totalSize - 1;
-    }
+    void pushSample (int channel, float sample) noexcept { pushRun (channel, &sample, 1); }
 
     float popSample (int channel, float delayInSamples) noexcept
     {
-        // The whole part is taken one sample short so the fraction lies in
-        // [1, 2) and the four taps sit around the delay, as JUCE does.
-        const float delay = delayInSamples > 0.0f ? std::min (delayInSamples, (float) (totalSize - 1)) : 0.0f;
-        int delayInt = (int) delay;
-        float delayFrac = delay - (float) delayInt;
-        if (delayInt >= 1)
+        float sample;
+        popRun (channel, &delayInSamples, &sample, 1);
+        return sample;
+    }
+
+    // The longest run popRun takes at once.
+    static constexpr int longestRun = 16;
+
+    // `count` samples, as `count` pushSample calls would write them: away from
+    // the ring's start (its wrap and the mirrored samples) four at a time,
+    // reversed, as the line is written backwards.
+    void pushRun (int channel, const float* source, int count) noexcept
+    {
+        auto& w = writePos[(size_t) channel];
+        float* samples = data[(size_t) channel];
+        int i = 0;
+        for (; i + 4 <= count && w - 3 >= mirrored; i += 4, w -= 4)
+            store (samples + w - 3, reversed (load (source + i)));
+        for (; i < count; ++i)
         {
-            delayFrac += 1.0f;
-            --delayInt;
+            samples[w] = source[i];
+            if (w < mirrored)
+                samples[w + totalSize] = source[i];
+            w = w > 0 ? w - 1 : totalSize - 1;
+        }
+    }
+
+    // The samples of `count` (at most longestRun) popSample calls in a row,
+    // one delay each, as they come out with no push between them. A run read
+    // before its pushes gives what popSample and pushSample taking turns give
+    // while no read reaches a sample the run itself writes: for a run of one,
+    // or while every delay is at least `count` + 1 samples. Four samples at a
+    // time in vector registers, each lane the same operations as one sample:
+    // the coefficients (the divisions four in one instruction), then the taps.
+    void popRun (int channel, const float* delays, float* destination, int count) noexcept
+    {
+        constexpr int groups = longestRun / 4;
+        const int used = (count + 3) / 4;
+        Float4 fraction[groups], c1[groups], c2[groups], c3[groups], c4[groups];
+        Int4 whole[groups];
+        // Lanes past the run repeat its last delay, unused.
+        Float4 delay[groups];
+        Int4 moves {};
+        for (int g = 0; g < used; ++g)
+        {
+            for (int lane = 0; lane < 4; ++lane)
+                delay[g][lane] = delays[std::min (4 * g + lane, count - 1)];
+            moves |= delay[g] != delays[0];
+        }
+        // A delay held over the run (ECHO's, unless it wobbles or ramps) has
+        // the same coefficients in every lane: the first group's serve all.
+        const bool held = (moves[0] | moves[1] | moves[2] | moves[3]) == 0;
+        const auto longest = (float) (totalSize - 1);
+        for (int g = 0; g < (held ? 1 : used); ++g)
+        {
+            const Float4 d = delay[g] > 0.0f ? (longest < delay[g] ? longest : delay[g]) : 0.0f;
+            // The whole part is taken one sample short so the fraction lies in
+            // [1, 2) and the four taps sit around the delay, as JUCE does.
+            const Int4 truncated = __builtin_convertvector (d, Int4);
+            const Int4 shift = truncated >= 1; // -1 where true
+            const Float4 delayFrac = shift ? d - __builtin_convertvector (truncated, Float4) + 1.0f
+                                           : d - __builtin_convertvector (truncated, Float4);
+            const Float4 d1 = delayFrac - 1.0f, d2 = delayFrac - 2.0f, d3 = delayFrac - 3.0f;
+            whole[g] = truncated + shift;
+            fraction[g] = delayFrac;
+            c1[g] = -d1 * d2 * d3 / 6.0f;
+            c2[g] = d2 * d3 * 0.5f;
+            c3[g] = -d1 * d3 * 0.5f;
+            c4[g] = d1 * d2 / 6.0f;
+        }
+        for (int g = 1; held && g < used; ++g)
+        {
+            whole[g] = whole[0];
+            fraction[g] = fraction[0];
+            c1[g] = c1[0];
+            c2[g] = c2[0];
+            c3[g] = c3[0];
+            c4[g] = c4[0];
         }
 
         auto& r = readPos[(size_t) channel];
-        int index = r + delayInt;
-        index = index < totalSize ? index : index - totalSize;
-        const float* samples = data[(size_t) channel] + index;
-        r = r > 0 ? r - 1 : totalSize - 1;
+        const float* line = data[(size_t) channel];
+        // Sample i reads from (r - i + whole) modulo the ring's length.
+        const int first = r + whole[0][0] < totalSize ? r + whole[0][0] : r + whole[0][0] - totalSize;
         // The reads walk down the line one sample at a time, far behind the
         // writes, where the hardware does not fetch ahead of them: fetch the
         // cache line they reach 64 samples on (a hint, it changes no value).
-        __builtin_prefetch (data[(size_t) channel] + std::max (index - prefetchDistance, 0));
+        // A run of 16 walks one cache line, so one fetch a run keeps ahead.
+        __builtin_prefetch (line + std::max (first - prefetchDistance, 0));
 
-        const float d1 = delayFrac - 1.0f, d2 = delayFrac - 2.0f, d3 = delayFrac - 3.0f;
-        const float c1 = -d1 * d2 * d3 / 6.0f;
-        const float c2 = d2 * d3 * 0.5f;
-        const float c3 = -d1 * d3 * 0.5f;
-        const float c4 = d1 * d2 / 6.0f;
-        return samples[0] * c1 + delayFrac * (samples[1] * c2 + samples[2] * c3 + samples[3] * c4);
+        Int4 differs {};
+        for (int g = 0; g < used; ++g)
+            differs |= whole[g] != whole[0][0];
+        if ((differs[0] | differs[1] | differs[2] | differs[3]) == 0 && first >= 4 * used - 1)
+        {
+            // One whole part and no wrap: the four taps of four samples are
+            // four neighbouring samples of the line, read backwards.
+            Float4 out[groups];
+            for (int g = 0; g < used; ++g)
+            {
+                const float* samples = line + first - 4 * g - 3;
+                const Float4 s0 = reversed (load (samples)), s1 = reversed (load (samples + 1)),
+                             s2 = reversed (load (samples + 2)), s3 = reversed (load (samples + 3));
+                out[g] = s0 * c1[g] + fraction[g] * (s1 * c2[g] + s2 * c3[g] + s3 * c4[g]);
+            }
+            int i = 0;
+            for (; i + 4 <= count; i += 4)
+                store (destination + i, out[i / 4]);
+            for (; i < count; ++i)
+                destination[i] = out[i / 4][i % 4];
+            r = r >= count ? r - count : r - count + totalSize;
+            return;
+        }
+
+        for (int i = 0; i < count; ++i)
+        {
+            const int g = i / 4, lane = i % 4;
+            int index = r + whole[g][lane];
+            index = index < totalSize ? index : index - totalSize;
+            const float* samples = line + index;
+            r = r > 0 ? r - 1 : totalSize - 1;
+            destination[i] = samples[0] * c1[g][lane]
+                             + fraction[g][lane] * (samples[1] * c2[g][lane] + samples[2] * c3[g][lane] + samples[3] * c4[g][lane]);
+        }
     }
 
 private:
+    using Float4 = float __attribute__ ((vector_size (16)));
+    using Int4 = int __attribute__ ((vector_size (16)));
+
+    static Float4 load (const float* source) noexcept
+    {
+        Float4 v;
+        std::memcpy (&v, source, sizeof (v));
+        return v;
+    }
+
+    static void store (float* destination, Float4 v) noexcept { std::memcpy (destination, &v, sizeof (v)); }
+
+    static Float4 reversed (Float4 v) noexcept { return __builtin_shuffle (v, Int4 { 3, 2, 1, 0 }); }
+
     static constexpr size_t channels = 2;
     static constexpr int mirrored = 3;
     static constexpr int prefetchDistance = 64;

@@ -2,6 +2,7 @@
 
 #include "core/FxPreset.h"
 #include "engines/AirBand.h"
+#include "engines/EchoTiming.h"
 #include "engines/InputFollower.h"
 #include "engines/LagrangeDelayLine.h"
 #include "engines/LinearDelayLine.h"
@@ -75,6 +76,7 @@ public:
     std::array<double, 6> shepardPhases {};
     shepard::Carry shepardCarry;
     std::array<float, 2> echoDampState {};
+    EchoDampingCoefficient echoDamping;
     float inputEnvelopeLevel = 0.0f;
     InputFollowerCoefficients inputFollowerCoefficients { 44100.0 };
     std::array<LinearRamp, fxModule::count> moduleRamps;

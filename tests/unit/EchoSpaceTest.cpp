@@ -114,6 +114,23 @@ TEST (EchoTiming, ALineIsSilentUntilItHoldsFreshSamplesForItsWholeDelay)
     EXPECT_FALSE (echoLineReady (0, 1.0f));
 }
 
+// Held, changed, changed back, NaN (which matches nothing, itself included)
+// and a finite value after it: each call returns e to the exponent it was
+// given, never one it remembered from an earlier call.
+TEST (EchoTiming, DampingCoefficientFollowsEveryChangeOfItsExponent)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    EchoDampingCoefficient coefficient;
+    for (const float exponent : { -0.5f, -0.5f, -0.25f, -0.5f, nan, nan, -0.25f, 0.0f, -0.0f, -3.0f })
+    {
+        const float value = coefficient (exponent);
+        if (std::isnan (exponent))
+            EXPECT_TRUE (std::isnan (value));
+        else
+            EXPECT_EQ (value, std::exp (exponent)) << exponent;
+    }
+}
+
 TEST (EchoTiming, UnknownModesArePlain)
 {
     EXPECT_EQ (echoModeOf (4), EchoMode::tape);

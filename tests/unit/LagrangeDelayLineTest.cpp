@@ -59,6 +59,63 @@ TEST (LagrangeDelayLine, MatchesJucesLagrangeDelayLine)
     }
 }
 
+// Runs of 1 to 16 samples, each read before it is written, against the same
+// noise read and written sample by sample: bit for bit the same samples,
+// across many wraps of the ring, with delays that hold (whole, a fraction
+// past whole, at the capacity), wobble so their whole part changes inside a
+// run, jump every sample, and (in runs of one) reach back a single sample.
+TEST (LagrangeDelayLine, RunsReadBeforeTheyAreWrittenGiveTheSamplesOfSampleBySample)
+{
+    constexpr int capacity = 1000, length = 120000;
+    LagrangeDelayLine bySample (capacity), byRun (capacity);
+    const juce::dsp::ProcessSpec spec { 48000.0, 512, 2 };
+    bySample.prepare (spec);
+    byRun.prepare (spec);
+    juce::Random random (5);
+
+    const auto delayAt = [] (int channel, int i, int segment) -> float {
+        switch (segment)
+        {
+            case 0: return 17.0f + 13.0f * (float) channel;
+            case 1: return 250.25f + 0.5f * (float) channel;
+            case 2: return (float) capacity;
+            case 3: return (float) (400.0 + 30.0 * std::sin (0.01 * i + channel)); // whole part moves within runs
+            case 4: return (float) (17 + (i * 37 + channel * 11) % (capacity - 17)) + 0.75f; // a jump every sample
+            default: return 1.0f + 0.125f * (float) (i % 9); // shorter than a run: runs of one
+        }
+    };
+
+    int mismatches = 0, runs = 0;
+    float worst = 0.0f;
+    for (int start = 0; start < length; ++runs)
+    {
+        const int segment = (start / 7000) % 6;
+        const int count = std::min (segment == 5 ? 1 : 1 + (runs * 7) % LagrangeDelayLine::longestRun, length - start);
+        float delays[2][LagrangeDelayLine::longestRun], input[2][LagrangeDelayLine::longestRun], out[LagrangeDelayLine::longestRun];
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < count; ++i)
+            {
+                delays[channel][i] = delayAt (channel, start + i, segment);
+                input[channel][i] = random.nextFloat() - 0.5f;
+            }
+
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            byRun.popRun (channel, delays[channel], out, count);
+            for (int i = 0; i < count; ++i)
+            {
+                const float expected = bySample.popSample (channel, delays[channel][i]);
+                bySample.pushSample (channel, input[channel][i]);
+                mismatches += out[i] != expected;
+                worst = std::max (worst, std::abs (out[i] - expected));
+            }
+            byRun.pushRun (channel, input[channel], count);
+        }
+        start += count;
+    }
+    EXPECT_EQ (mismatches, 0) << "largest difference " << worst;
+}
+
 TEST (LagrangeDelayLine, ResetSilencesTheLineAndRestartsItsPositions)
 {
     LagrangeDelayLine line (100);
