@@ -43,6 +43,10 @@ float nextModuleAmount (TransitionFxEngine& engine, size_t m, const FxPreset& pr
     }
 
     auto& ramp = engine.moduleRamps[m];
+    // At rest on this target, as every module is while intensity holds, the
+    // ramp would ignore the target and return the value it holds.
+    if (ramp.getStepsLeft() == 0 && ramp.getCurrentValue() == target)
+        return ramp.getCurrentValue();
     ramp.setTarget (target);
     return ramp.skip (chunkLength);
 }
