@@ -14,7 +14,10 @@
 // fraction f, and the result is x[t-k] + f * (x[t-k-1] - x[t-k]) in float,
 // the same values in the same operations, so the output is identical.
 //
-// Each sample is stored twice, one ring length apart, so a read needs no wrap.
+// Slot 0 is stored once more behind the ring's last slot, so the pair of
+// slots a read interpolates between never straddles the ring's end; a second
+// copy of every sample would double the stores and the memory the line
+// walks through, which is what its loop waits on.
 class LinearDelayLine
 {
 public:
@@ -36,9 +39,10 @@ public:
     public:
         float read (int channel, Tap tap) const noexcept
         {
-            const float* newer = ring (channel) + writeIndex + length - tap.whole;
-            const float value1 = newer[0];
-            const float value2 = newer[-1];
+            const int older = writeIndex - tap.whole - 1; // the slot before the tapped one
+            const float* pair = ring (channel) + (older < 0 ? older + length : older);
+            const float value1 = pair[1];
+            const float value2 = pair[0];
             return value1 + tap.fraction * (value2 - value1);
         }
 
@@ -46,7 +50,8 @@ public:
         {
             float* r = ring (channel);
             r[writeIndex] = sample;
-            r[writeIndex + length] = sample;
+            if (writeIndex == 0)
+                r[length] = sample;
         }
 
         // Moves on to the next sample, after every channel was read and written.
@@ -55,7 +60,7 @@ public:
     private:
         friend class LinearDelayLine;
         Cursor (float* d, int l, int w) noexcept : data (d), length (l), writeIndex (w) {}
-        float* ring (int channel) const noexcept { return data + (size_t) (2 * length * channel); }
+        float* ring (int channel) const noexcept { return data + (size_t) ((length + 1) * channel); }
 
         float* data;
         int length, writeIndex;
@@ -67,7 +72,7 @@ public:
         maximumDelay = (float) capacity;
         length = capacity + 1;
         channels = numChannels;
-        data.assign ((size_t) (2 * length * channels), 0.0f);
+        data.assign ((size_t) ((length + 1) * channels), 0.0f);
         writeIndex = 0;
     }
 
