@@ -50,15 +50,14 @@ struct JetTaps
     LinearDelayLine::Tap tap[2];
 };
 
-// jetDelaySamples of jetLfo for channels 0 and 1, split by the line's tapAt,
-// stored straight into `taps` (a struct returned by value was built on the
-// stack and copied with a load wider than its stores, which then waits for
-// them to retire).
+// jetDelaySamples of jetLfo for channels 0 and 1, split by the line's tapAt.
 // With SSE2 both channels run in the lanes of one register, from the LFO to
 // the split, without a trip through the integer registers: each lane takes
 // the same operations as the scalar path (the conversions round and truncate
 // alike, and the selects agree on every input, NaN included), so the taps
-// are the same bit for bit.
+// are the same bit for bit. Stored straight into `taps`: a struct returned by
+// value was built on the stack and copied with a load wider than its stores,
+// which then waited for them to retire.
 inline void jetTaps (double sine, double cosine, float depth, double sampleRate, const LinearDelayLine& line,
                      JetTaps& taps) noexcept
 {
