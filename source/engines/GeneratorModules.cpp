@@ -7,6 +7,7 @@
 #include "engines/ShepardGlide.h"
 #include "engines/SwitchFade.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -125,40 +126,55 @@ void GrimvaneProcessor::processFxJet (juce::AudioBuffer<float>& chunk, const FxP
     const int64_t chunkStart = engine.jetSamplesSinceReset;
     double phase = engine.jetLfoPhase;
     RotatingPhasor lfo (phase, lfoStep);
+    auto cursor = line.cursor();
 
     // One copy of the loop for each channel count and for the samples after
     // an invalidation, so the steady stereo loop carries no test of either.
+    // In runs, each in two passes: the LFO and every sample's taps, then the
+    // line. Each sample's work from the LFO through its delay to the line's
+    // output is a long chain of dependent steps; in one loop only two
+    // samples' chains fit in the processor's window at once, while split,
+    // both passes overlap many samples. The values are worked out by the
+    // same operations as before, so the output is the same.
     const auto run = [&] (auto channelCount, auto warmingUp)
     {
-        for (int i = 0; i < n; ++i)
-        {
-            const double lfoValue[2] { jetLfo (lfo.sine, lfo.cosine, 0), jetLfo (lfo.sine, lfo.cosine, 1) };
-            for (int c = 0; c < decltype (channelCount)::value; ++c)
+        constexpr int count = decltype (channelCount)::value;
+        forEachPerformanceChunk (n, [&] (int first, int length) {
+            std::array<JetTaps, performanceChunkLength> taps;
+            for (size_t i = 0; i < (size_t) length; ++i)
             {
-                const float delay = jetDelaySamples (depth, lfoValue[c], sampleRate);
-                const float y = line.read (c, delay);
-                const float x = data[c][i];
-                float fade = 1.0f;
-                if constexpr (decltype (warmingUp)::value)
-                {
-                    // Until the line holds fresh samples for the whole delay it passes
-                    // the input dry, so nothing from before the last invalidation is heard.
-                    const auto sinceReady = jetSamplesSinceReady (chunkStart + i, delay);
-                    if (sinceReady < 0)
-                    {
-                        line.write (c, x);
-                        continue;
-                    }
-                    // The wet path fades in once the line is ready.
-                    fade = SwitchFade::weightAt (sinceReady, fadeLength);
-                }
-                line.write (c, x + feedback * y);
-                data[c][i] = x + (y - x) * mix * fade;
+                jetTaps (lfo.sine, lfo.cosine, depth, sampleRate, line, taps[i]);
+                lfo.advance();
+                advancePhase (phase, lfoStep);
             }
-            line.advance();
-            advancePhase (phase, lfoStep);
-            lfo.advance();
-        }
+
+            for (int i = 0; i < length; ++i)
+            {
+                for (int c = 0; c < count; ++c)
+                {
+                    float* out = data[c] + first;
+                    const float y = cursor.read (c, taps[(size_t) i].tap[c]);
+                    const float x = out[i];
+                    float fade = 1.0f;
+                    if constexpr (decltype (warmingUp)::value)
+                    {
+                        // Until the line holds fresh samples for the whole delay it passes
+                        // the input dry, so nothing from before the last invalidation is heard.
+                        const auto sinceReady = jetSamplesSinceReady (chunkStart + first + i, taps[(size_t) i].delay[c]);
+                        if (sinceReady < 0)
+                        {
+                            cursor.write (c, x);
+                            continue;
+                        }
+                        // The wet path fades in once the line is ready.
+                        fade = SwitchFade::weightAt (sinceReady, fadeLength);
+                    }
+                    cursor.write (c, x + feedback * y);
+                    out[i] = x + (y - x) * mix * fade;
+                }
+                cursor.advance();
+            }
+        });
     };
 
     // Once the line has been ready for a whole fade at the longest delay this
@@ -170,6 +186,7 @@ void GrimvaneProcessor::processFxJet (juce::AudioBuffer<float>& chunk, const FxP
         channels == 1 ? run (Mono {}, std::false_type {}) : run (Stereo {}, std::false_type {});
     else
         channels == 1 ? run (Mono {}, std::true_type {}) : run (Stereo {}, std::true_type {});
+    line.keep (cursor);
     engine.jetLfoPhase = phase;
     engine.jetSamplesSinceReset = chunkStart + n;
 }

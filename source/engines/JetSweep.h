@@ -1,10 +1,15 @@
 #pragma once
 
+#include "engines/LinearDelayLine.h"
 #include "engines/PolynomialMath.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // The JET flanger's delay in samples for an LFO value 0..1: 0.55 ms plus up to
 // 8 ms times the depth, inside the delay line's 16384 samples.
@@ -29,11 +34,54 @@ inline double jetLfo (double phase, int channel) noexcept
     return 0.5 + 0.5 * polynomial::sine (channel == 0 ? phase : phase + 2.03);
 }
 
+// The cosine and sine of channel 1's 2.03 rad.
+inline constexpr double jetCosOffset = -0.4432344156657089, jetSinOffset = 0.89640574115156;
+
 // The same from the sine and cosine of the phase: sin (p + 2.03) by the angle sum.
 inline double jetLfo (double sine, double cosine, int channel) noexcept
 {
-    constexpr double cosOffset = -0.4432344156657089, sinOffset = 0.89640574115156; // of 2.03 rad
-    return 0.5 + 0.5 * (channel == 0 ? sine : sine * cosOffset + cosine * sinOffset);
+    return 0.5 + 0.5 * (channel == 0 ? sine : sine * jetCosOffset + cosine * jetSinOffset);
+}
+
+// Both channels' delays at one LFO phase and the line's taps for them.
+struct JetTaps
+{
+    float delay[2];
+    LinearDelayLine::Tap tap[2];
+};
+
+// jetDelaySamples of jetLfo for channels 0 and 1, split by the line's tapAt.
+// With SSE2 both channels run in the lanes of one register, from the LFO to
+// the split, without a trip through the integer registers: each lane takes
+// the same operations as the scalar path (the conversions round and truncate
+// alike, and the selects agree on every input, NaN included), so the taps
+// are the same bit for bit. Stored straight into `taps`: a struct returned by
+// value was built on the stack and copied with a load wider than its stores,
+// which then waited for them to retire.
+inline void jetTaps (double sine, double cosine, float depth, double sampleRate, const LinearDelayLine& line,
+                     JetTaps& taps) noexcept
+{
+#if defined(__SSE2__)
+    const __m128d lfo = _mm_add_pd (_mm_set1_pd (0.5), _mm_mul_pd (_mm_set1_pd (0.5),
+                                                                   _mm_set_pd (sine * jetCosOffset + cosine * jetSinOffset, sine)));
+    const __m128d delay = _mm_mul_pd (_mm_add_pd (_mm_set1_pd (0.00055), _mm_mul_pd (_mm_set1_pd (0.008 * depth), lfo)),
+                                      _mm_set1_pd (sampleRate));
+    const __m128 zero = _mm_setzero_ps();
+    __m128 d = _mm_cvtpd_ps (delay);
+    d = _mm_and_ps (_mm_cmpgt_ps (d, zero), _mm_min_ps (d, _mm_set1_ps (jetLongestDelay)));
+    _mm_storel_pi (reinterpret_cast<__m64*> (taps.delay), d);
+    d = _mm_min_ps (_mm_max_ps (d, zero), _mm_set1_ps (line.getMaximumDelay()));
+    const __m128i whole = _mm_cvttps_epi32 (d);
+    const __m128 fraction = _mm_sub_ps (d, _mm_cvtepi32_ps (whole));
+    const __m128i interleaved = _mm_unpacklo_epi32 (whole, _mm_castps_si128 (fraction));
+    _mm_storeu_si128 (reinterpret_cast<__m128i*> (taps.tap), interleaved);
+#else
+    for (int c = 0; c < 2; ++c)
+    {
+        taps.delay[c] = jetDelaySamples (depth, jetLfo (sine, cosine, c), sampleRate);
+        taps.tap[c] = line.tapAt (taps.delay[c]);
+    }
+#endif
 }
 
 // The line is heard only once it holds as many fresh samples as it reaches

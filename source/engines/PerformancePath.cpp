@@ -43,6 +43,10 @@ float nextModuleAmount (TransitionFxEngine& engine, size_t m, const FxPreset& pr
     }
 
     auto& ramp = engine.moduleRamps[m];
+    // At rest on this target, as every module is while intensity holds, the
+    // ramp would ignore the target and return the value it holds.
+    if (ramp.getStepsLeft() == 0 && ramp.getCurrentValue() == target)
+        return ramp.getCurrentValue();
     ramp.setTarget (target);
     return ramp.skip (chunkLength);
 }
@@ -146,13 +150,14 @@ void GrimvaneProcessor::processFx (juce::AudioBuffer<float>& chunk, const FxPres
     else
     {
         // The sends take the chunk before the filter, so echoes and reverb
-        // tails are not swept by it.
+        // tails are not swept by it. They run first, on one copy of the
+        // chunk (the filter and the sends share no state), and only their
+        // wet part, the bus less the still unfiltered chunk, then joins the
+        // filtered chunk: the same sum as from a second, dry copy.
+        auto& bus = engine.sendBus;
         const int lastChannel = chunk.getNumChannels() - 1;
-        for (auto* send : { &engine.sendDry, &engine.sendBus })
-            for (int c = 0; c < 2; ++c)
-                send->copyFrom (c, 0, chunk, std::min (c, lastChannel), 0, length);
-
-        processFxFilter (chunk, preset, amount[fxModule::hpf]);
+        for (int c = 0; c < 2; ++c)
+            bus.copyFrom (c, 0, chunk, std::min (c, lastChannel), 0, length);
 
         const float echo = std::min (amount[fxModule::dly], 1.5f);
         const float space = std::min (amount[fxModule::rvb], 1.5f);
@@ -161,14 +166,22 @@ void GrimvaneProcessor::processFx (juce::AudioBuffer<float>& chunk, const FxPres
         if (space > negligible)
             processFxSpace (preset, space, length);
 
-        // Only the sends' wet part joins the filtered chunk.
+        for (int c = 0; c <= lastChannel; ++c)
+        {
+            float* wet = bus.getWritePointer (c);
+            const float* dry = chunk.getReadPointer (c);
+            for (int i = 0; i < length; ++i)
+                wet[i] -= dry[i];
+        }
+
+        processFxFilter (chunk, preset, amount[fxModule::hpf]);
+
         for (int c = 0; c <= lastChannel; ++c)
         {
             float* data = chunk.getWritePointer (c);
-            const float* bus = engine.sendBus.getReadPointer (c);
-            const float* dry = engine.sendDry.getReadPointer (c);
+            const float* wet = bus.getReadPointer (c);
             for (int i = 0; i < length; ++i)
-                data[i] += bus[i] - dry[i];
+                data[i] += wet[i];
         }
     }
 

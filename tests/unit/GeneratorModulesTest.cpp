@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <span>
@@ -462,6 +463,48 @@ TEST (JetSweep, DelayRunsFrom055MsUpToDepthTimes8Ms)
     EXPECT_NEAR (jetLfo (0.0, 1), 0.5 + 0.5 * std::sin (2.03), 1.0e-12);
     EXPECT_LT (jetSamplesSinceReady (28, 26.4f), 0) << "not ready";
     EXPECT_GE (jetSamplesSinceReady (29, 26.4f), 0) << "ready";
+}
+
+// Both channels' taps at once against the delay and split of each channel
+// alone, bit for bit: over whole turns of the LFO, at depths and rates that
+// reach past the line's end, on a short line that clamps what the delay
+// allows, and for a sine and cosine beyond the unit circle or not finite.
+TEST (JetSweep, PairedTapsMatchEachChannelsDelayAndSplit)
+{
+    const auto bits = [] (float x) { return std::bit_cast<uint32_t> (x); };
+    struct Case
+    {
+        float depth;
+        double sampleRate;
+        int capacity;
+    };
+    for (const Case c : { Case { 0.78f, 48000.0, 16384 }, Case { 0.0f, 44100.0, 16384 }, Case { 1.0f, 8000.0, 16384 },
+                          Case { 1.0f, 3.0e6, 16384 }, Case { 0.9f, 96000.0, 300 } })
+    {
+        LinearDelayLine line;
+        line.prepare (2, c.capacity);
+        std::vector<std::pair<double, double>> points;
+        for (int i = 0; i < 5000; ++i)
+            points.emplace_back (std::sin (i * 0.0137), std::cos (i * 0.0137));
+        for (const double beyond : { -3.0, 3.0, 1.0e300, -1.0e300, std::nan ("") })
+        {
+            points.emplace_back (beyond, 0.0);
+            points.emplace_back (0.0, beyond);
+        }
+        for (const auto& [sine, cosine] : points)
+        {
+            JetTaps taps;
+            jetTaps (sine, cosine, c.depth, c.sampleRate, line, taps);
+            for (int channel = 0; channel < 2; ++channel)
+            {
+                const float delay = jetDelaySamples (c.depth, jetLfo (sine, cosine, channel), c.sampleRate);
+                const auto tap = line.tapAt (delay);
+                ASSERT_EQ (bits (taps.delay[channel]), bits (delay)) << sine << ", " << cosine << " channel " << channel;
+                ASSERT_EQ (taps.tap[channel].whole, tap.whole) << sine << ", " << cosine << " channel " << channel;
+                ASSERT_EQ (bits (taps.tap[channel].fraction), bits (tap.fraction)) << sine << ", " << cosine;
+            }
+        }
+    }
 }
 
 TEST (PulseGain, DipsAtEachPeriodStartAndRecovers)
