@@ -128,13 +128,8 @@ void GrimvaneProcessor::processFxEcho (const FxPreset& preset, float amount, con
 
         // The times move with the LFO in the wobbling modes and otherwise only
         // with the ramped amount (tape mode), so they are recomputed only then.
-        // The ramp is copied to the stack so its fields stay in registers:
-        // in place, each value stored could alias them, and the step waits
-        // on a store and a reload every sample.
         float ramped[echoPassLength];
-        LinearRamp ramp = engine.echoAmountRamp;
-        ramp.fillNext (ramped, n);
-        engine.echoAmountRamp = ramp;
+        engine.echoAmountRamp.fillNext (ramped, n);
         float delaysLeft[echoPassLength], delaysRight[echoPassLength];
         const auto store = [&] (int i, EchoTimes times) {
             delaysLeft[i] = times.left;

@@ -51,7 +51,9 @@ public:
     }
 
     // The next n values into `out`; at rest they are all the target, so the
-    // per-value test and step are left out.
+    // per-value test and step are left out. The loop runs on a local copy:
+    // in place, each value stored could alias the ramp's own fields, and
+    // every step would wait on a store and a reload.
     void fillNext (float* out, int n) noexcept
     {
         if (stepsLeft <= 0)
@@ -59,8 +61,10 @@ public:
             std::fill (out, out + n, target);
             return;
         }
+        LinearRamp ramp = *this;
         for (int i = 0; i < n; ++i)
-            out[i] = getNextValue();
+            out[i] = ramp.getNextValue();
+        *this = ramp;
     }
 
     // Advances by n values at once and returns the value reached.

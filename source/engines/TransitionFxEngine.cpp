@@ -43,7 +43,6 @@ void TransitionFxEngine::prepare (double sampleRate, int maximumBlockSize, const
     // Chunks are up to 16 samples long, so the buffers that hold one chunk must
     // hold at least that even when the host announces smaller blocks.
     const int chunkBufferLength = std::max (maximumBlockSize, 16);
-    sizeBuffer (sendDry, 2, chunkBufferLength);
     sizeBuffer (sendBus, 2, chunkBufferLength);
     sizeBuffer (reverbBuffer, 2, chunkBufferLength);
     sizeBuffer (spaceDelayRing, 2, samplesFor (0.12, sampleRate, 2048));
@@ -102,7 +101,7 @@ void TransitionFxEngine::resetFull()
     reverb.reset();
     for (auto* pitch : { &bendPitch, &shimmerPitch, &globalPitch })
         pitch->clear();
-    for (auto* buffer : { &sendDry, &sendBus, &reverbBuffer, &spaceDelayRing, &fxLoopHistory })
+    for (auto* buffer : { &sendBus, &reverbBuffer, &spaceDelayRing, &fxLoopHistory })
         buffer->clear();
     clearRunningState();
     historyResetRequest = false;

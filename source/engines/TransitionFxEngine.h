@@ -51,7 +51,7 @@ public:
     LinearDelayLine jetDelay;
     juce::Reverb reverb;
     PitchState bendPitch, shimmerPitch, globalPitch;
-    juce::AudioBuffer<float> sendDry, sendBus, reverbBuffer;
+    juce::AudioBuffer<float> sendBus, reverbBuffer;
     juce::AudioBuffer<float> spaceDelayRing;
     juce::AudioBuffer<float> fxLoopHistory;
     int spaceDelayWrite = 0;

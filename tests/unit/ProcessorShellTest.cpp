@@ -87,7 +87,7 @@ TEST_P (PrepareSizes, SizesEveryBufferForRateAndBlock)
     const auto& engine = processor.transitionFxEngine;
 
     EXPECT_DOUBLE_EQ (processor.currentSampleRate, c.preparedRate);
-    for (auto* buffer : { &engine.sendDry, &engine.sendBus, &engine.reverbBuffer })
+    for (auto* buffer : { &engine.sendBus, &engine.reverbBuffer })
     {
         EXPECT_EQ (buffer->getNumChannels(), 2);
         EXPECT_EQ (buffer->getNumSamples(), c.sendLength);
