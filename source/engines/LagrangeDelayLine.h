@@ -190,7 +190,7 @@ private:
 
     static void store (float* destination, Float4 v) noexcept { std::memcpy (destination, &v, sizeof (v)); }
 
-    static Float4 reversed (Float4 v) noexcept { return __builtin_shuffle (v, Int4 { 3, 2, 1, 0 }); }
+    static Float4 reversed (Float4 v) noexcept { return __builtin_shufflevector (v, v, 3, 2, 1, 0); }
 
     static constexpr size_t channels = 2;
     static constexpr int mirrored = 3;
