@@ -11,6 +11,7 @@
 #include "engines/PitchState.h"
 #include "engines/PulseClock.h"
 #include "engines/ShepardGlideCarry.h"
+#include "engines/SpaceReverb.h"
 #include "engines/SweepCutoff.h"
 #include "engines/SweepFilter.h"
 #include "engines/SwitchFade.h"
@@ -49,7 +50,7 @@ public:
     SweepCutoff cutSweep;
     LagrangeDelayLine echoDelay { 384000 };
     LinearDelayLine jetDelay;
-    juce::Reverb reverb;
+    SpaceReverb reverb;
     PitchState bendPitch, shimmerPitch, globalPitch;
     juce::AudioBuffer<float> sendBus, reverbBuffer;
     juce::AudioBuffer<float> spaceDelayRing;

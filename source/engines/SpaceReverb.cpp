@@ -1,0 +1,276 @@
+#include "engines/SpaceReverb.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+namespace
+{
+// Freeverb's tunings at 44.1 kHz; the right channel's filters are longer by the spread.
+constexpr int combTunings[] = { 1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617 };
+constexpr int allPassTunings[] = { 556, 441, 341, 225 };
+constexpr int stereoSpread = 23;
+
+// The same integer arithmetic as juce::Reverb, in 64 bits so very high rates
+// cannot overflow it; at least one sample, so no index can wrap past an
+// empty buffer.
+int filterLength (int sampleRate, int tuning) noexcept
+{
+    return std::max (1, (int) (((int64_t) sampleRate * tuning) / 44100));
+}
+
+// Adding and taking away 0.1 rounds a value too small to matter to 0, as
+// JUCE_UNDENORMALISE does on x86.
+template <typename Value>
+inline void undenormalise (Value& value) noexcept
+{
+    value += 0.1f;
+    value -= 0.1f;
+}
+} // namespace
+
+SpaceReverb::SpaceReverb()
+{
+    applyParameters (Parameters());
+    setSampleRate (44100.0);
+}
+
+void SpaceReverb::setParameters (const Parameters& newParameters) noexcept
+{
+    // Equal settings leave every target as it is, as they do in juce::Reverb.
+    if (newParameters.roomSize == parameters.roomSize && newParameters.damping == parameters.damping
+        && newParameters.wetLevel == parameters.wetLevel && newParameters.dryLevel == parameters.dryLevel
+        && newParameters.width == parameters.width && newParameters.freezeMode == parameters.freezeMode)
+        return;
+    applyParameters (newParameters);
+}
+
+void SpaceReverb::applyParameters (const Parameters& newParameters) noexcept
+{
+    const float wet = newParameters.wetLevel * 3.0f;
+    dryGain.setTargetValue (newParameters.dryLevel * 2.0f);
+    wetGain1.setTargetValue (0.5f * wet * (1.0f + newParameters.width));
+    wetGain2.setTargetValue (0.5f * wet * (1.0f - newParameters.width));
+
+    const bool frozen = newParameters.freezeMode >= 0.5f;
+    gain = frozen ? 0.0f : 0.015f;
+    parameters = newParameters;
+    damping.setTargetValue (frozen ? 0.0f : parameters.damping * 0.4f);
+    feedback.setTargetValue (frozen ? 1.0f : parameters.roomSize * 0.28f + 0.7f);
+}
+
+void SpaceReverb::setSampleRate (double sampleRate)
+{
+    jassert (sampleRate > 0);
+    const int rate = (int) sampleRate;
+
+    std::array<std::array<int, numCombs>, 2> combLengths {};
+    std::array<std::array<int, numAllPasses>, 2> allPassLengths {};
+    size_t total = 0;
+    runLength = longestRun;
+    for (int c = 0; c < 2; ++c)
+    {
+        const int spread = c * stereoSpread;
+        for (int j = 0; j < numCombs; ++j)
+            combLengths[(size_t) c][(size_t) j] = filterLength (rate, combTunings[j] + spread);
+        for (int j = 0; j < numAllPasses; ++j)
+            allPassLengths[(size_t) c][(size_t) j] = filterLength (rate, allPassTunings[j] + spread);
+        for (const int length : combLengths[(size_t) c])
+            total += (size_t) length;
+        for (const int length : allPassLengths[(size_t) c])
+            total += (size_t) length;
+        runLength = std::min ({ runLength,
+                                *std::min_element (combLengths[(size_t) c].begin(), combLengths[(size_t) c].end()),
+                                *std::min_element (allPassLengths[(size_t) c].begin(), allPassLengths[(size_t) c].end()) });
+    }
+
+    storage.assign (total, 0.0f);
+    float* next = storage.data();
+    for (size_t g = 0; g < combGroups.size(); ++g)
+    {
+        auto& group = combGroups[g];
+        for (size_t k = 0; k < combsPerGroup; ++k)
+        {
+            const int length = combLengths[g / 2][(g % 2) * combsPerGroup + k];
+            group.data[k] = next;
+            group.size[k] = length;
+            group.index[k] = 0;
+            next += length;
+        }
+        group.last = Float4 {};
+    }
+    for (size_t c = 0; c < 2; ++c)
+        for (size_t j = 0; j < numAllPasses; ++j)
+        {
+            auto& filter = allPasses[c][j];
+            filter.data = next;
+            filter.size = allPassLengths[c][j];
+            filter.index = 0;
+            next += filter.size;
+        }
+
+    for (auto* value : { &damping, &feedback, &dryGain, &wetGain1, &wetGain2 })
+        value->reset (sampleRate, 0.01);
+}
+
+void SpaceReverb::reset() noexcept
+{
+    std::fill (storage.begin(), storage.end(), 0.0f);
+    for (auto& group : combGroups)
+        group.last = Float4 {};
+}
+
+void SpaceReverb::processStereo (float* left, float* right, int numSamples) noexcept
+{
+    for (int start = 0; start < numSamples; start += runLength)
+        processRun (left + start, right + start, std::min (runLength, numSamples - start));
+}
+
+void SpaceReverb::fillSmoothed (juce::SmoothedValue<float>& value, float* out, int numSamples) noexcept
+{
+    if (! value.isSmoothing())
+        std::fill (out, out + numSamples, value.getTargetValue());
+    else
+        for (int i = 0; i < numSamples; ++i)
+            out[i] = value.getNextValue();
+}
+
+void SpaceReverb::processRun (float* left, float* right, int numSamples) noexcept
+{
+    float damp[longestRun], roomFeedback[longestRun];
+    fillSmoothed (damping, damp, numSamples);
+    fillSmoothed (feedback, roomFeedback, numSamples);
+
+    RunValues values;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float input = (left[i] + right[i]) * gain;
+        const float undamped = 1.0f - damp[i];
+        values.input[i] = Float4 { input, input, input, input };
+        values.damp[i] = Float4 { damp[i], damp[i], damp[i], damp[i] };
+        values.undamped[i] = Float4 { undamped, undamped, undamped, undamped };
+        values.feedback[i] = Float4 { roomFeedback[i], roomFeedback[i], roomFeedback[i], roomFeedback[i] };
+    }
+
+    float outLeft[longestRun] = {}, outRight[longestRun] = {};
+    for (size_t g = 0; g < combGroups.size(); ++g)
+        runCombs (combGroups[g], values, g < 2 ? outLeft : outRight, numSamples);
+    for (size_t j = 0; j < numAllPasses; ++j)
+    {
+        runAllPass (allPasses[0][j], outLeft, numSamples);
+        runAllPass (allPasses[1][j], outRight, numSamples);
+    }
+
+    float dry[longestRun], wet1[longestRun], wet2[longestRun];
+    fillSmoothed (dryGain, dry, numSamples);
+    fillSmoothed (wetGain1, wet1, numSamples);
+    fillSmoothed (wetGain2, wet2, numSamples);
+    for (int i = 0; i < numSamples; ++i)
+    {
+        left[i] = outLeft[i] * wet1[i] + outRight[i] * wet2[i] + left[i] * dry[i];
+        right[i] = outRight[i] * wet1[i] + outLeft[i] * wet2[i] + right[i] * dry[i];
+    }
+}
+
+// Each comb's output is the sample it wrote its length ago, so within a run
+// the outputs are all in the buffers before the run starts; only the damping
+// state `last` runs from sample to sample. Four samples of each of the four
+// combs are loaded at once and transposed so that one register holds one
+// sample of all four; where any comb is within four samples of its buffer's
+// end, the lanes are filled one sample at a time.
+void SpaceReverb::runCombs (CombGroup& group, const RunValues& values, float* sum, int numSamples) noexcept
+{
+    const auto data = group.data;
+    const auto size = group.size;
+    auto index = group.index;
+    Float4 last = group.last;
+
+    const auto step = [&] (Float4 output, int i) {
+        last = output * values.undamped[i] + last * values.damp[i];
+        undenormalise (last);
+        Float4 written = values.input[i] + last * values.feedback[i];
+        undenormalise (written);
+        return written;
+    };
+    const auto transpose = [] (Float4 (&rows)[combsPerGroup]) {
+        const Float4 low01 = __builtin_shufflevector (rows[0], rows[1], 0, 4, 1, 5);
+        const Float4 high01 = __builtin_shufflevector (rows[0], rows[1], 2, 6, 3, 7);
+        const Float4 low23 = __builtin_shufflevector (rows[2], rows[3], 0, 4, 1, 5);
+        const Float4 high23 = __builtin_shufflevector (rows[2], rows[3], 2, 6, 3, 7);
+        rows[0] = __builtin_shufflevector (low01, low23, 0, 1, 4, 5);
+        rows[1] = __builtin_shufflevector (low01, low23, 2, 3, 6, 7);
+        rows[2] = __builtin_shufflevector (high01, high23, 0, 1, 4, 5);
+        rows[3] = __builtin_shufflevector (high01, high23, 2, 3, 6, 7);
+    };
+
+    int i = 0;
+    while (i < numSamples)
+    {
+        int end = numSamples;
+        for (size_t k = 0; k < combsPerGroup; ++k)
+            end = std::min (end, i + size[k] - index[k]);
+
+        for (; i + 4 <= end; i += 4)
+        {
+            // The combs' outputs are summed in comb order, as juce::Reverb adds them.
+            Float4 rows[combsPerGroup], total;
+            std::memcpy (&total, sum + i, sizeof (total));
+            for (size_t k = 0; k < combsPerGroup; ++k)
+            {
+                std::memcpy (&rows[k], data[k] + index[k], sizeof (Float4));
+                total += rows[k];
+            }
+            std::memcpy (sum + i, &total, sizeof (total));
+
+            transpose (rows);
+            for (int t = 0; t < 4; ++t)
+                rows[t] = step (rows[t], i + t);
+            transpose (rows);
+            for (size_t k = 0; k < combsPerGroup; ++k)
+            {
+                std::memcpy (data[k] + index[k], &rows[k], sizeof (Float4));
+                index[k] += 4;
+            }
+        }
+        for (; i < end; ++i)
+        {
+            const Float4 output { data[0][index[0]], data[1][index[1]], data[2][index[2]], data[3][index[3]] };
+            for (int k = 0; k < combsPerGroup; ++k)
+                sum[i] += output[k];
+            const Float4 written = step (output, i);
+            for (size_t k = 0; k < combsPerGroup; ++k)
+                data[k][index[k]++] = written[k];
+        }
+        for (size_t k = 0; k < combsPerGroup; ++k)
+            if (index[k] == size[k])
+                index[k] = 0;
+    }
+
+    group.index = index;
+    group.last = last;
+}
+
+// Within a run an all-pass reads only samples written before it, so the run
+// goes four samples to a register, split where it reaches the buffer's end.
+void SpaceReverb::runAllPass (AllPass& filter, float* samples, int numSamples) noexcept
+{
+    int i = 0;
+    while (i < numSamples)
+    {
+        const int count = std::min (numSamples - i, filter.size - filter.index);
+        float* __restrict buffer = filter.data + filter.index;
+        float* __restrict x = samples + i;
+        for (int n = 0; n < count; ++n)
+        {
+            const float buffered = buffer[n];
+            float written = x[n] + buffered * 0.5f;
+            undenormalise (written);
+            buffer[n] = written;
+            x[n] = buffered - x[n];
+        }
+        i += count;
+        filter.index += count;
+        if (filter.index == filter.size)
+            filter.index = 0;
+    }
+}
