@@ -152,9 +152,8 @@ void SpaceReverb::processRun (float* left, float* right, int numSamples) noexcep
         values.feedback[i] = Float4 { roomFeedback[i], roomFeedback[i], roomFeedback[i], roomFeedback[i] };
     }
 
-    float outLeft[longestRun] = {}, outRight[longestRun] = {};
-    for (size_t g = 0; g < combGroups.size(); ++g)
-        runCombs (combGroups[g], values, g < 2 ? outLeft : outRight, numSamples);
+    float outLeft[longestRun], outRight[longestRun];
+    runCombs (values, outLeft, outRight, numSamples);
     for (size_t j = 0; j < numAllPasses; ++j)
     {
         runAllPass (allPasses[0][j], outLeft, numSamples);
@@ -174,21 +173,29 @@ void SpaceReverb::processRun (float* left, float* right, int numSamples) noexcep
 
 // Each comb's output is the sample it wrote its length ago, so within a run
 // the outputs are all in the buffers before the run starts; only the damping
-// state `last` runs from sample to sample. Four samples of each of the four
-// combs are loaded at once and transposed so that one register holds one
-// sample of all four; where any comb is within four samples of its buffer's
-// end, the lanes are filled one sample at a time.
-void SpaceReverb::runCombs (CombGroup& group, const RunValues& values, float* sum, int numSamples) noexcept
+// state `last` runs from sample to sample, a chain of four dependent
+// operations. Four samples of each comb are loaded at once and each group's
+// four combs transposed so that one register holds one sample of all four;
+// the four groups go through the chain together, so that each waits on its
+// own result while the others compute. Where any comb is within four samples
+// of its buffer's end, the lanes are filled one sample at a time.
+void SpaceReverb::runCombs (const RunValues& values, float* sumLeft, float* sumRight, int numSamples) noexcept
 {
-    const auto data = group.data;
-    const auto size = group.size;
-    auto index = group.index;
-    Float4 last = group.last;
+    std::array<std::array<float*, combsPerGroup>, numCombGroups> data;
+    std::array<std::array<int, combsPerGroup>, numCombGroups> size, index;
+    std::array<Float4, numCombGroups> last;
+    for (size_t g = 0; g < numCombGroups; ++g)
+    {
+        data[g] = combGroups[g].data;
+        size[g] = combGroups[g].size;
+        index[g] = combGroups[g].index;
+        last[g] = combGroups[g].last;
+    }
 
-    const auto step = [&] (Float4 output, int i) {
-        last = output * values.undamped[i] + last * values.damp[i];
-        undenormalise (last);
-        Float4 written = values.input[i] + last * values.feedback[i];
+    const auto step = [&values] (Float4& state, Float4 output, int i) {
+        state = output * values.undamped[i] + state * values.damp[i];
+        undenormalise (state);
+        Float4 written = values.input[i] + state * values.feedback[i];
         undenormalise (written);
         return written;
     };
@@ -207,47 +214,74 @@ void SpaceReverb::runCombs (CombGroup& group, const RunValues& values, float* su
     while (i < numSamples)
     {
         int end = numSamples;
-        for (size_t k = 0; k < combsPerGroup; ++k)
-            end = std::min (end, i + size[k] - index[k]);
+        for (size_t g = 0; g < numCombGroups; ++g)
+            for (size_t k = 0; k < combsPerGroup; ++k)
+                end = std::min (end, i + size[g][k] - index[g][k]);
 
         for (; i + 4 <= end; i += 4)
         {
-            // The combs' outputs are summed in comb order, as juce::Reverb adds them.
-            Float4 rows[combsPerGroup], total;
-            std::memcpy (&total, sum + i, sizeof (total));
-            for (size_t k = 0; k < combsPerGroup; ++k)
-            {
-                std::memcpy (&rows[k], data[k] + index[k], sizeof (Float4));
-                total += rows[k];
-            }
-            std::memcpy (sum + i, &total, sizeof (total));
+            Float4 rows[numCombGroups][combsPerGroup];
+            for (size_t g = 0; g < numCombGroups; ++g)
+                for (size_t k = 0; k < combsPerGroup; ++k)
+                    std::memcpy (&rows[g][k], data[g][k] + index[g][k], sizeof (Float4));
 
-            transpose (rows);
-            for (int t = 0; t < 4; ++t)
-                rows[t] = step (rows[t], i + t);
-            transpose (rows);
+            // The outputs are summed from 0 in comb order, as juce::Reverb adds them;
+            // the first two groups are the left channel's combs.
+            Float4 left {}, right {};
             for (size_t k = 0; k < combsPerGroup; ++k)
+                left += rows[0][k];
+            for (size_t k = 0; k < combsPerGroup; ++k)
+                left += rows[1][k];
+            for (size_t k = 0; k < combsPerGroup; ++k)
+                right += rows[2][k];
+            for (size_t k = 0; k < combsPerGroup; ++k)
+                right += rows[3][k];
+            std::memcpy (sumLeft + i, &left, sizeof (left));
+            std::memcpy (sumRight + i, &right, sizeof (right));
+
+            for (auto& group : rows)
+                transpose (group);
+            for (int t = 0; t < 4; ++t)
+                for (size_t g = 0; g < numCombGroups; ++g)
+                    rows[g][t] = step (last[g], rows[g][t], i + t);
+            for (size_t g = 0; g < numCombGroups; ++g)
             {
-                std::memcpy (data[k] + index[k], &rows[k], sizeof (Float4));
-                index[k] += 4;
+                transpose (rows[g]);
+                for (size_t k = 0; k < combsPerGroup; ++k)
+                {
+                    std::memcpy (data[g][k] + index[g][k], &rows[g][k], sizeof (Float4));
+                    index[g][k] += 4;
+                }
             }
         }
         for (; i < end; ++i)
         {
-            const Float4 output { data[0][index[0]], data[1][index[1]], data[2][index[2]], data[3][index[3]] };
-            for (int k = 0; k < combsPerGroup; ++k)
-                sum[i] += output[k];
-            const Float4 written = step (output, i);
-            for (size_t k = 0; k < combsPerGroup; ++k)
-                data[k][index[k]++] = written[k];
+            float sums[2] = {};
+            for (size_t g = 0; g < numCombGroups; ++g)
+            {
+                auto& d = data[g];
+                auto& at = index[g];
+                const Float4 output { d[0][at[0]], d[1][at[1]], d[2][at[2]], d[3][at[3]] };
+                for (int k = 0; k < combsPerGroup; ++k)
+                    sums[g / 2] += output[k];
+                const Float4 written = step (last[g], output, i);
+                for (size_t k = 0; k < combsPerGroup; ++k)
+                    d[k][at[k]++] = written[k];
+            }
+            sumLeft[i] = sums[0];
+            sumRight[i] = sums[1];
         }
-        for (size_t k = 0; k < combsPerGroup; ++k)
-            if (index[k] == size[k])
-                index[k] = 0;
+        for (size_t g = 0; g < numCombGroups; ++g)
+            for (size_t k = 0; k < combsPerGroup; ++k)
+                if (index[g][k] == size[g][k])
+                    index[g][k] = 0;
     }
 
-    group.index = index;
-    group.last = last;
+    for (size_t g = 0; g < numCombGroups; ++g)
+    {
+        combGroups[g].index = index[g];
+        combGroups[g].last = last[g];
+    }
 }
 
 // Within a run an all-pass reads only samples written before it, so the run

@@ -68,7 +68,7 @@ private:
 
     void applyParameters (const Parameters& newParameters) noexcept;
     void processRun (float* left, float* right, int numSamples) noexcept;
-    static void runCombs (CombGroup& group, const RunValues& values, float* sum, int numSamples) noexcept;
+    void runCombs (const RunValues& values, float* sumLeft, float* sumRight, int numSamples) noexcept;
     static void runAllPass (AllPass& filter, float* samples, int numSamples) noexcept;
     static void fillSmoothed (juce::SmoothedValue<float>& value, float* out, int numSamples) noexcept;
 
