@@ -213,17 +213,24 @@ void SpaceReverb::runCombs (const RunValues& values, float* sumLeft, float* sumR
     int i = 0;
     while (i < numSamples)
     {
-        int end = numSamples;
+        // A stretch in which no comb reaches its buffer's end, all of them
+        // read and written from `at`.
+        int count = numSamples - i;
+        std::array<std::array<float*, combsPerGroup>, numCombGroups> at;
         for (size_t g = 0; g < numCombGroups; ++g)
             for (size_t k = 0; k < combsPerGroup; ++k)
-                end = std::min (end, i + size[g][k] - index[g][k]);
+            {
+                count = std::min (count, size[g][k] - index[g][k]);
+                at[g][k] = data[g][k] + index[g][k];
+            }
 
-        for (; i + 4 <= end; i += 4)
+        int j = 0;
+        for (; j + 4 <= count; j += 4)
         {
             Float4 rows[numCombGroups][combsPerGroup];
             for (size_t g = 0; g < numCombGroups; ++g)
                 for (size_t k = 0; k < combsPerGroup; ++k)
-                    std::memcpy (&rows[g][k], data[g][k] + index[g][k], sizeof (Float4));
+                    std::memcpy (&rows[g][k], at[g][k] + j, sizeof (Float4));
 
             // The outputs are summed from 0 in comb order, as juce::Reverb adds them;
             // the first two groups are the left channel's combs.
@@ -236,45 +243,46 @@ void SpaceReverb::runCombs (const RunValues& values, float* sumLeft, float* sumR
                 right += rows[2][k];
             for (size_t k = 0; k < combsPerGroup; ++k)
                 right += rows[3][k];
-            std::memcpy (sumLeft + i, &left, sizeof (left));
-            std::memcpy (sumRight + i, &right, sizeof (right));
+            std::memcpy (sumLeft + i + j, &left, sizeof (left));
+            std::memcpy (sumRight + i + j, &right, sizeof (right));
 
             for (auto& group : rows)
                 transpose (group);
             for (int t = 0; t < 4; ++t)
                 for (size_t g = 0; g < numCombGroups; ++g)
-                    rows[g][t] = step (last[g], rows[g][t], i + t);
+                    rows[g][t] = step (last[g], rows[g][t], i + j + t);
             for (size_t g = 0; g < numCombGroups; ++g)
             {
                 transpose (rows[g]);
                 for (size_t k = 0; k < combsPerGroup; ++k)
-                {
-                    std::memcpy (data[g][k] + index[g][k], &rows[g][k], sizeof (Float4));
-                    index[g][k] += 4;
-                }
+                    std::memcpy (at[g][k] + j, &rows[g][k], sizeof (Float4));
             }
         }
-        for (; i < end; ++i)
+        for (; j < count; ++j)
         {
             float sums[2] = {};
             for (size_t g = 0; g < numCombGroups; ++g)
             {
-                auto& d = data[g];
-                auto& at = index[g];
-                const Float4 output { d[0][at[0]], d[1][at[1]], d[2][at[2]], d[3][at[3]] };
+                auto& p = at[g];
+                const Float4 output { p[0][j], p[1][j], p[2][j], p[3][j] };
                 for (int k = 0; k < combsPerGroup; ++k)
                     sums[g / 2] += output[k];
-                const Float4 written = step (last[g], output, i);
+                const Float4 written = step (last[g], output, i + j);
                 for (size_t k = 0; k < combsPerGroup; ++k)
-                    d[k][at[k]++] = written[k];
+                    p[k][j] = written[k];
             }
-            sumLeft[i] = sums[0];
-            sumRight[i] = sums[1];
+            sumLeft[i + j] = sums[0];
+            sumRight[i + j] = sums[1];
         }
+
+        i += count;
         for (size_t g = 0; g < numCombGroups; ++g)
             for (size_t k = 0; k < combsPerGroup; ++k)
+            {
+                index[g][k] += count;
                 if (index[g][k] == size[g][k])
                     index[g][k] = 0;
+            }
     }
 
     for (size_t g = 0; g < numCombGroups; ++g)
