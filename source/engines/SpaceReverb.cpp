@@ -154,11 +154,7 @@ void SpaceReverb::processRun (float* left, float* right, int numSamples) noexcep
 
     float outLeft[longestRun], outRight[longestRun];
     runCombs (values, outLeft, outRight, numSamples);
-    for (size_t j = 0; j < numAllPasses; ++j)
-    {
-        runAllPass (allPasses[0][j], outLeft, numSamples);
-        runAllPass (allPasses[1][j], outRight, numSamples);
-    }
+    runAllPasses (outLeft, outRight, numSamples);
 
     float dry[longestRun], wet1[longestRun], wet2[longestRun];
     fillSmoothed (dryGain, dry, numSamples);
@@ -292,27 +288,56 @@ void SpaceReverb::runCombs (const RunValues& values, float* sumLeft, float* sumR
     }
 }
 
-// Within a run an all-pass reads only samples written before it, so the run
-// goes four samples to a register, split where it reaches the buffer's end.
-void SpaceReverb::runAllPass (AllPass& filter, float* samples, int numSamples) noexcept
+// Within a run an all-pass reads only samples written before it, so four
+// samples at a time go through a channel's four all-passes in turn, in a
+// stretch where none of the eight reaches its buffer's end.
+void SpaceReverb::runAllPasses (float* left, float* right, int numSamples) noexcept
 {
+    float* const channels[2] = { left, right };
+    const auto pass = [] (auto& samples, float* buffer) {
+        auto buffered = samples;
+        std::memcpy (&buffered, buffer, sizeof (buffered));
+        auto written = samples + buffered * 0.5f;
+        undenormalise (written);
+        std::memcpy (buffer, &written, sizeof (written));
+        samples = buffered - samples;
+    };
+
     int i = 0;
     while (i < numSamples)
     {
-        const int count = std::min (numSamples - i, filter.size - filter.index);
-        float* __restrict buffer = filter.data + filter.index;
-        float* __restrict x = samples + i;
-        for (int n = 0; n < count; ++n)
-        {
-            const float buffered = buffer[n];
-            float written = x[n] + buffered * 0.5f;
-            undenormalise (written);
-            buffer[n] = written;
-            x[n] = buffered - x[n];
-        }
+        int count = numSamples - i;
+        float* at[2][numAllPasses];
+        for (size_t c = 0; c < 2; ++c)
+            for (size_t j = 0; j < numAllPasses; ++j)
+            {
+                const auto& filter = allPasses[c][j];
+                count = std::min (count, filter.size - filter.index);
+                at[c][j] = filter.data + filter.index;
+            }
+
+        int n = 0;
+        for (; n + 4 <= count; n += 4)
+            for (size_t c = 0; c < 2; ++c)
+            {
+                Float4 x;
+                std::memcpy (&x, channels[c] + i + n, sizeof (x));
+                for (size_t j = 0; j < numAllPasses; ++j)
+                    pass (x, at[c][j] + n);
+                std::memcpy (channels[c] + i + n, &x, sizeof (x));
+            }
+        for (; n < count; ++n)
+            for (size_t c = 0; c < 2; ++c)
+                for (size_t j = 0; j < numAllPasses; ++j)
+                    pass (channels[c][i + n], at[c][j] + n);
+
         i += count;
-        filter.index += count;
-        if (filter.index == filter.size)
-            filter.index = 0;
+        for (auto& channel : allPasses)
+            for (auto& filter : channel)
+            {
+                filter.index += count;
+                if (filter.index == filter.size)
+                    filter.index = 0;
+            }
     }
 }

@@ -14,8 +14,8 @@
 // its 24 filters once per sample and wraps every index with an integer %.
 // Here the samples go in runs no longer than the shortest filter, so within
 // a run no filter reads what it writes: the combs' feedback runs four combs
-// to a register, the all-passes four samples to a register, and an index
-// wraps by a comparison where a run reaches a buffer's end.
+// to a register, each channel's all-passes four samples to a register, and
+// an index wraps by a comparison where a run reaches a buffer's end.
 class SpaceReverb
 {
 public:
@@ -69,7 +69,7 @@ private:
     void applyParameters (const Parameters& newParameters) noexcept;
     void processRun (float* left, float* right, int numSamples) noexcept;
     void runCombs (const RunValues& values, float* sumLeft, float* sumRight, int numSamples) noexcept;
-    static void runAllPass (AllPass& filter, float* samples, int numSamples) noexcept;
+    void runAllPasses (float* left, float* right, int numSamples) noexcept;
     static void fillSmoothed (juce::SmoothedValue<float>& value, float* out, int numSamples) noexcept;
 
     Parameters parameters;
