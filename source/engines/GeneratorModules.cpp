@@ -3,7 +3,6 @@
 #include "engines/JetSweep.h"
 #include "engines/PerformanceChunks.h"
 #include "engines/PulseClock.h"
-#include "engines/RotatingPhasor.h"
 #include "engines/ShepardGlide.h"
 #include "engines/SwitchFade.h"
 
@@ -125,7 +124,10 @@ void GrimvaneProcessor::processFxJet (juce::AudioBuffer<float>& chunk, const FxP
     float* const* data = chunk.getArrayOfWritePointers();
     const int64_t chunkStart = engine.jetSamplesSinceReset;
     double phase = engine.jetLfoPhase;
-    RotatingPhasor lfo (phase, lfoStep);
+    auto& lfo = engine.jetLfoSteps;
+    static_assert (JetLfoSteps::length == (size_t) performanceChunkLength);
+    if (! (lfo.step == lfoStep))
+        lfo.prepare (lfoStep);
     auto cursor = line.cursor();
 
     // One copy of the loop for each channel count and for the samples after
@@ -141,10 +143,10 @@ void GrimvaneProcessor::processFxJet (juce::AudioBuffer<float>& chunk, const FxP
         constexpr int count = decltype (channelCount)::value;
         forEachPerformanceChunk (n, [&] (int first, int length) {
             std::array<JetTaps, performanceChunkLength> taps;
+            const double sine = polynomial::sine (phase), cosine = polynomial::cosine (phase);
             for (size_t i = 0; i < (size_t) length; ++i)
             {
-                jetTaps (lfo.sine, lfo.cosine, depth, sampleRate, line, taps[i]);
-                lfo.advance();
+                jetTaps (lfo.waveAt (i, sine, cosine), depth, sampleRate, line, taps[i]);
                 advancePhase (phase, lfoStep);
             }
 

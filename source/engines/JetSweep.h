@@ -4,8 +4,10 @@
 #include "engines/PolynomialMath.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -43,6 +45,38 @@ inline double jetLfo (double sine, double cosine, int channel) noexcept
     return 0.5 + 0.5 * (channel == 0 ? sine : sine * jetCosOffset + cosine * jetSinOffset);
 }
 
+// Both channels' LFO waves, sin p and sin (p + 2.03), at each sample of a
+// chunk from the sine and cosine of its first sample's phase p, by the angle
+// sum with the cosines and sines of i steps (and of i steps plus 2.03), which
+// are kept while the step stays. Each sample's wave is thus a product and a
+// sum of values within a unit or two in the last place of a double of the
+// exact ones, with nothing carried from sample to sample: as close to the
+// exact sines as a rotation over the chunk, and no sample waits on the one
+// before it.
+struct JetLfoSteps
+{
+    static constexpr size_t length = 16;
+
+    void prepare (double newStep) noexcept
+    {
+        step = newStep;
+        for (size_t i = 0; i < length; ++i)
+        {
+            const double angle = (double) i * step;
+            cosines[i] = polynomial::Double2 { polynomial::cosine (angle), polynomial::cosine (angle + 2.03) };
+            sines[i] = polynomial::Double2 { polynomial::sine (angle), polynomial::sine (angle + 2.03) };
+        }
+    }
+
+    polynomial::Double2 waveAt (size_t i, double sine, double cosine) const noexcept
+    {
+        return sine * cosines[i] + cosine * sines[i];
+    }
+
+    double step = std::numeric_limits<double>::quiet_NaN();
+    std::array<polynomial::Double2, length> cosines {}, sines {};
+};
+
 // Both channels' delays at one LFO phase and the line's taps for them.
 struct JetTaps
 {
@@ -58,12 +92,12 @@ struct JetTaps
 // are the same bit for bit. Stored straight into `taps`: a struct returned by
 // value was built on the stack and copied with a load wider than its stores,
 // which then waited for them to retire.
-inline void jetTaps (double sine, double cosine, float depth, double sampleRate, const LinearDelayLine& line,
+// The waves of channels 0 and 1 come in the two lanes of `wave`.
+inline void jetTaps (polynomial::Double2 wave, float depth, double sampleRate, const LinearDelayLine& line,
                      JetTaps& taps) noexcept
 {
 #if defined(__SSE2__)
-    const __m128d lfo = _mm_add_pd (_mm_set1_pd (0.5), _mm_mul_pd (_mm_set1_pd (0.5),
-                                                                   _mm_set_pd (sine * jetCosOffset + cosine * jetSinOffset, sine)));
+    const __m128d lfo = _mm_add_pd (_mm_set1_pd (0.5), _mm_mul_pd (_mm_set1_pd (0.5), (__m128d) wave));
     const __m128d delay = _mm_mul_pd (_mm_add_pd (_mm_set1_pd (0.00055), _mm_mul_pd (_mm_set1_pd (0.008 * depth), lfo)),
                                       _mm_set1_pd (sampleRate));
     const __m128 zero = _mm_setzero_ps();
@@ -78,10 +112,17 @@ inline void jetTaps (double sine, double cosine, float depth, double sampleRate,
 #else
     for (int c = 0; c < 2; ++c)
     {
-        taps.delay[c] = jetDelaySamples (depth, jetLfo (sine, cosine, c), sampleRate);
+        taps.delay[c] = jetDelaySamples (depth, 0.5 + 0.5 * wave[c], sampleRate);
         taps.tap[c] = line.tapAt (taps.delay[c]);
     }
 #endif
+}
+
+// The same from the sine and cosine of channel 0's phase.
+inline void jetTaps (double sine, double cosine, float depth, double sampleRate, const LinearDelayLine& line,
+                     JetTaps& taps) noexcept
+{
+    jetTaps (polynomial::Double2 { sine, sine * jetCosOffset + cosine * jetSinOffset }, depth, sampleRate, line, taps);
 }
 
 // The line is heard only once it holds as many fresh samples as it reaches

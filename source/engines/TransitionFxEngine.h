@@ -4,6 +4,7 @@
 #include "engines/AirBand.h"
 #include "engines/EchoTiming.h"
 #include "engines/InputFollower.h"
+#include "engines/JetSweep.h"
 #include "engines/LagrangeDelayLine.h"
 #include "engines/LinearDelayLine.h"
 #include "engines/LinearRamp.h"
@@ -73,6 +74,7 @@ public:
     int64_t echoSamplesSinceReset = 0, jetSamplesSinceReset = 0;
     bool loopActive = false, loopWasOn = false, historyResetRequest = false, globalPitchActive = false;
     double echoLfoPhase = 0.0, jetLfoPhase = 0.0;
+    JetLfoSteps jetLfoSteps;
     double shepardPosition = 0.0;
     std::array<double, 6> shepardPhases {};
     shepard::Carry shepardCarry;

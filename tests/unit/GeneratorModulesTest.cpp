@@ -507,6 +507,30 @@ TEST (JetSweep, PairedTapsMatchEachChannelsDelayAndSplit)
     }
 }
 
+// Over a chunk, at LFO rates from the slowest program's up to the top of the
+// audio band and from phases round the turn, both channels' waves stay on the
+// sines of the summed phase (and of it plus 2.03), and the delays they make
+// are the ones the exact LFO makes to within a float's rounding.
+TEST (JetSweep, ChunkWavesStayOnThePhase)
+{
+    for (const double step : { 1.0e-5, 3.4e-5, 2.0e-3, 0.3, 2.9 })
+    {
+        JetLfoSteps steps;
+        steps.prepare (step);
+        for (const double start : { 0.0, 1.0, 3.14, 4.0, 6.28 })
+            for (size_t i = 0; i < JetLfoSteps::length; ++i)
+            {
+                const double phase = start + (double) i * step;
+                const auto wave = steps.waveAt (i, std::sin (start), std::cos (start));
+                ASSERT_NEAR (wave[0], std::sin (phase), 5.0e-14) << step << " from " << start << " after " << i;
+                ASSERT_NEAR (wave[1], std::sin (phase + 2.03), 5.0e-14) << step << " from " << start << " after " << i;
+                const float delay = jetDelaySamples (0.78f, 0.5 + 0.5 * wave[1], 96000.0);
+                const float exact = jetDelaySamples (0.78f, 0.5 + 0.5 * std::sin (phase + 2.03), 96000.0);
+                ASSERT_NEAR (delay, exact, 2.4e-7f * exact) << step << " from " << start << " after " << i;
+            }
+    }
+}
+
 TEST (PulseGain, DipsAtEachPeriodStartAndRecovers)
 {
     EXPECT_FLOAT_EQ (pulseGain (3.0, 0.7f), 0.3f);
