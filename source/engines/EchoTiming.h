@@ -71,6 +71,17 @@ public:
         return std::abs (t) <= 1.0 / 32.0 ? atFirst * ratioPower (t) : std::pow (rest, 2.4);
     }
 
+    // The same, for rests taken in order along a ramp: a rest too far from
+    // the first becomes the first for those after it (its own pow, so its
+    // value is pow's), and a fast ramp takes one pow per 1/32 of the rest it
+    // crosses instead of one per sample past the first 1/32.
+    double along (double rest) noexcept
+    {
+        if (! (std::abs ((first - rest) * reciprocal) <= 1.0 / 32.0))
+            *this = TapeCurve (rest);
+        return at (rest);
+    }
+
 private:
     // (1 - t)^2.4 = sum of binomial (2.4, k) (-t)^k, by Estrin's scheme.
     static double ratioPower (double t) noexcept

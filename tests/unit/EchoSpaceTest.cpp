@@ -106,6 +106,51 @@ TEST (EchoTiming, TapeCurveAlongARampMatchesPowAndGivesTheSameDelays)
     EXPECT_TRUE (std::isnan (TapeCurve (0.5).at (std::numeric_limits<double>::quiet_NaN())));
 }
 
+TEST (EchoTiming, TapeCurveFollowingAFastRampStaysOnPowAndItsDelays)
+{
+    // Whole chunks walked in order with along(), where ramps this fast leave
+    // the first rest's 1/32 within a few samples and the curve starts again
+    // from the rest that left it: every value stays within a few units in
+    // the last place of pow and gives pow's delay times, up and down, into
+    // rest 0 and out of it, and a NaN rest gives NaN and then recovers.
+    struct Case
+    {
+        const char* what;
+        float start, step;
+    };
+    const Case cases[] {
+        { "a jump down over 40 steps", 0.95f, -0.35f / 40.0f },
+        { "a jump up over 40 steps", 0.1f, 0.85f / 40.0f },
+        { "a jump into rest 0", 0.7f, 0.6f / 40.0f },
+        { "a jump out of rest 0", 1.0f, -0.5f / 40.0f },
+        { "a ramp of 20 ms at 44.1 kHz", 0.5f, 0.45f / 882.0f },
+        { "a slow ramp near rest 0", 0.98f, 0.02f / 882.0f },
+    };
+    for (const auto& c : cases)
+    {
+        float amount = c.start;
+        TapeCurve curve (tapeRest (amount));
+        for (int i = 0; i < 64; ++i, amount += c.step)
+        {
+            const double rest = tapeRest (amount), exact = std::pow (rest, 2.4), ours = curve.along (rest);
+            const double ulp = std::nextafter (exact, std::numeric_limits<double>::infinity()) - exact;
+            ASSERT_LE (std::abs (ours - exact), 6.0 * ulp) << c.what << ", rest " << rest;
+            for (double sampleRate : { 44100.0, 48000.0, 96000.0 })
+            {
+                const auto direct = echoDelayTimes (EchoMode::tape, 0.5f, 0.75f, beatAt120, 0.0f, 0.0, amount, sampleRate);
+                const auto viaCurve = tapeEchoTimes (ours, sampleRate);
+                ASSERT_EQ (viaCurve.left, direct.left) << c.what << ", amount " << amount << " at " << sampleRate;
+                ASSERT_EQ (viaCurve.right, direct.right) << c.what << ", amount " << amount << " at " << sampleRate;
+            }
+        }
+    }
+
+    TapeCurve curve (0.5);
+    EXPECT_TRUE (std::isnan (curve.along (std::numeric_limits<double>::quiet_NaN())));
+    EXPECT_EQ (curve.along (0.25), std::pow (0.25, 2.4));
+    EXPECT_EQ (curve.along (0.0), 0.0);
+}
+
 TEST (EchoTiming, ALineIsSilentUntilItHoldsFreshSamplesForItsWholeDelay)
 {
     EXPECT_FALSE (echoLineReady (18003, 18000.0f));
