@@ -137,12 +137,12 @@ void GrimvaneProcessor::processFxEcho (const FxPreset& preset, float amount, con
         };
         if (mode == EchoMode::tape)
         {
-            TapeCurve tape (tapeRest (ramped[0]));
+            auto& tape = engine.echoTapeCurve;
             for (int i = 0; i < n; ++i)
                 if (i > 0 && ramped[i] == ramped[i - 1])
                     store (i, { delaysLeft[i - 1], delaysRight[i - 1] });
                 else
-                    store (i, tapeEchoTimes (tape.along (tapeRest (ramped[i])), currentSampleRate));
+                    store (i, tapeEchoTimes (tape.at (tapeRest (ramped[i])), currentSampleRate));
         }
         else if (wobbles)
         {

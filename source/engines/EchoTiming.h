@@ -3,6 +3,7 @@
 #include "engines/PolynomialMath.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -71,17 +72,6 @@ public:
         return std::abs (t) <= 1.0 / 32.0 ? atFirst * ratioPower (t) : std::pow (rest, 2.4);
     }
 
-    // The same, for rests taken in order along a ramp: a rest too far from
-    // the first becomes the first for those after it (its own pow, so its
-    // value is pow's), and a fast ramp takes one pow per 1/32 of the rest it
-    // crosses instead of one per sample past the first 1/32.
-    double along (double rest) noexcept
-    {
-        if (! (std::abs ((first - rest) * reciprocal) <= 1.0 / 32.0))
-            *this = TapeCurve (rest);
-        return at (rest);
-    }
-
 private:
     // (1 - t)^2.4 = sum of binomial (2.4, k) (-t)^k, by Estrin's scheme.
     static double ratioPower (double t) noexcept
@@ -95,6 +85,36 @@ private:
     }
 
     double first, atFirst, reciprocal;
+};
+
+// rest^2.4 for any rest, from a TapeCurve whose first rest depends on the
+// rest alone: the middle of the cell of 1/32 of a binary octave that the rest
+// lies in (its leading five bits after the point kept, the sixth set), within
+// 1/64 of the rest relative, inside the series' reach. The curve is kept
+// while the rests stay in one cell, so a held or slowly ramping amount takes
+// no pow at all and a fast ramp one per cell it crosses; and as the cell is a
+// function of the rest, so is the value, whatever came before. 0, NaN and
+// anything else not a positive normal double take pow.
+class TapeCurveCells
+{
+public:
+    double at (double rest) noexcept
+    {
+        if (! (std::isnormal (rest) && rest > 0.0))
+            return std::pow (rest, 2.4);
+        constexpr uint64_t belowCell = (uint64_t (1) << 47) - 1, cellMiddle = uint64_t (1) << 46;
+        const double middle = std::bit_cast<double> ((std::bit_cast<uint64_t> (rest) & ~belowCell) | cellMiddle);
+        if (! (middle == cell))
+        {
+            cell = middle;
+            curve = TapeCurve (middle);
+        }
+        return curve.at (rest);
+    }
+
+private:
+    double cell = std::numeric_limits<double>::quiet_NaN();
+    TapeCurve curve { 1.0 };
 };
 
 // The damped mode's low-pass coefficient e^exponent, taken from the library

@@ -166,17 +166,24 @@ public:
         {
             // Each sample's four neighbours from wherever its whole part puts
             // them, loaded as one vector per sample and transposed so that
-            // each tap lines up across the lanes; lanes past the run read the
-            // last sample's neighbours again, unused.
+            // each tap lines up across the lanes. The positions r - i are
+            // wrapped into the ring four at a time (more than once only for a
+            // ring shorter than a run); lanes past the run read from where
+            // the run would go on, unused.
+            const auto intoRing = [this] (auto position) {
+                for (int wraps = 0; wraps * totalSize < longestRun; ++wraps)
+                    position = position < 0 ? position + totalSize : position;
+                return position;
+            };
+            const Int4 lanes { 0, 1, 2, 3 };
             int index[longestRun];
-            for (int i = 0; i < count; ++i)
+            for (int g = 0; g < used; ++g)
             {
-                const int at = r + whole[i / 4][i % 4];
-                index[i] = at < totalSize ? at : at - totalSize;
-                r = r > 0 ? r - 1 : totalSize - 1;
+                const Int4 at = intoRing (r - 4 * g - lanes) + whole[g];
+                const Int4 wrapped = at < totalSize ? at : at - totalSize;
+                std::memcpy (index + 4 * g, &wrapped, sizeof (wrapped));
             }
-            for (int i = count; i < 4 * used; ++i)
-                index[i] = index[i - 1];
+            r = intoRing (r - count);
             for (int g = 0; g < used; ++g)
             {
                 const Float4 a = load (line + index[4 * g]), b = load (line + index[4 * g + 1]),

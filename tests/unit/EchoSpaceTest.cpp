@@ -106,13 +106,13 @@ TEST (EchoTiming, TapeCurveAlongARampMatchesPowAndGivesTheSameDelays)
     EXPECT_TRUE (std::isnan (TapeCurve (0.5).at (std::numeric_limits<double>::quiet_NaN())));
 }
 
-TEST (EchoTiming, TapeCurveFollowingAFastRampStaysOnPowAndItsDelays)
+TEST (EchoTiming, TapeCurveCellsStayOnPowAndItsDelaysWhateverCameBefore)
 {
-    // Whole chunks walked in order with along(), where ramps this fast leave
-    // the first rest's 1/32 within a few samples and the curve starts again
-    // from the rest that left it: every value stays within a few units in
-    // the last place of pow and gives pow's delay times, up and down, into
-    // rest 0 and out of it, and a NaN rest gives NaN and then recovers.
+    // Amounts walked in order as the echo's ramp makes them, from jumps that
+    // cross a cell every few samples to glides that stay in one, up and
+    // down, into rest 0 and out of it: every value stays within a few units
+    // in the last place of pow, gives pow's delay times, and is the value a
+    // fresh curve gives for the same rest.
     struct Case
     {
         const char* what;
@@ -125,16 +125,18 @@ TEST (EchoTiming, TapeCurveFollowingAFastRampStaysOnPowAndItsDelays)
         { "a jump out of rest 0", 1.0f, -0.5f / 40.0f },
         { "a ramp of 20 ms at 44.1 kHz", 0.5f, 0.45f / 882.0f },
         { "a slow ramp near rest 0", 0.98f, 0.02f / 882.0f },
+        { "a held amount", 0.37f, 0.0f },
     };
     for (const auto& c : cases)
     {
         float amount = c.start;
-        TapeCurve curve (tapeRest (amount));
+        TapeCurveCells curve;
         for (int i = 0; i < 64; ++i, amount += c.step)
         {
-            const double rest = tapeRest (amount), exact = std::pow (rest, 2.4), ours = curve.along (rest);
+            const double rest = tapeRest (amount), exact = std::pow (rest, 2.4), ours = curve.at (rest);
             const double ulp = std::nextafter (exact, std::numeric_limits<double>::infinity()) - exact;
             ASSERT_LE (std::abs (ours - exact), 6.0 * ulp) << c.what << ", rest " << rest;
+            ASSERT_EQ (ours, TapeCurveCells().at (rest)) << c.what << ", rest " << rest;
             for (double sampleRate : { 44100.0, 48000.0, 96000.0 })
             {
                 const auto direct = echoDelayTimes (EchoMode::tape, 0.5f, 0.75f, beatAt120, 0.0f, 0.0, amount, sampleRate);
@@ -145,10 +147,25 @@ TEST (EchoTiming, TapeCurveFollowingAFastRampStaysOnPowAndItsDelays)
         }
     }
 
-    TapeCurve curve (0.5);
-    EXPECT_TRUE (std::isnan (curve.along (std::numeric_limits<double>::quiet_NaN())));
-    EXPECT_EQ (curve.along (0.25), std::pow (0.25, 2.4));
-    EXPECT_EQ (curve.along (0.0), 0.0);
+    // The two ends and the middle of every cell of every octave that the
+    // rests of float amounts reach: the same bound.
+    TapeCurveCells curve;
+    for (int octave = -24; octave <= 0; ++octave)
+        for (int cell = 0; cell < 32; ++cell)
+        {
+            const double start = std::ldexp (1.0 + cell / 32.0, octave), end = std::ldexp (1.0 + (cell + 1) / 32.0, octave);
+            for (double rest : { start, 0.5 * (start + end), std::nextafter (end, 0.0) })
+            {
+                const double exact = std::pow (rest, 2.4);
+                const double ulp = std::nextafter (exact, std::numeric_limits<double>::infinity()) - exact;
+                ASSERT_LE (std::abs (curve.at (rest) - exact), 6.0 * ulp) << "rest " << rest;
+            }
+        }
+
+    EXPECT_TRUE (std::isnan (curve.at (std::numeric_limits<double>::quiet_NaN())));
+    EXPECT_EQ (curve.at (0.0), 0.0);
+    EXPECT_EQ (curve.at (std::numeric_limits<double>::infinity()), std::numeric_limits<double>::infinity());
+    EXPECT_EQ (curve.at (0.25), TapeCurveCells().at (0.25));
 }
 
 TEST (EchoTiming, ALineIsSilentUntilItHoldsFreshSamplesForItsWholeDelay)
