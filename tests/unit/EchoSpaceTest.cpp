@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -166,6 +168,49 @@ TEST (EchoTiming, TapeCurveCellsStayOnPowAndItsDelaysWhateverCameBefore)
     EXPECT_EQ (curve.at (0.0), 0.0);
     EXPECT_EQ (curve.at (std::numeric_limits<double>::infinity()), std::numeric_limits<double>::infinity());
     EXPECT_EQ (curve.at (0.25), TapeCurveCells().at (0.25));
+}
+
+TEST (EchoTiming, TapeTimesTwoAtATimeAreTheTimesOneAtATime)
+{
+    // Pairs of rests as a moving ramp gives them (both in one cell, across a
+    // cell's edge, across an octave), and the ends: rest 0, NaN, infinity and
+    // amounts far below 0 whose times reach the line's capacity. Each lane
+    // is bit for bit what the one-sample curve and times give.
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    std::vector<std::array<double, 2>> pairs {
+        { 0.0, 0.0 }, { 0.0, 1.0e-7 }, { nan, 0.3 }, { 0.3, nan }, { inf, 0.5 }, { 0.5, 1.0 }, { 1.0, 1.0 + 1.0 / 64.0 },
+        { 3.0, 2999.0 }, { 1.0e6, 1.0e7 },
+    };
+    juce::Random random (3);
+    for (int i = 0; i < 20000; ++i)
+    {
+        const double rest = std::ldexp (1.0 + random.nextDouble(), -random.nextInt (25));
+        const double step = rest * std::ldexp (random.nextDouble() - 0.5, -random.nextInt (12));
+        pairs.push_back ({ rest, rest + step });
+    }
+    TapeCurveCells pairwise, single;
+    for (const auto& pair : pairs)
+    {
+        const polynomial::Double2 curves = pairwise.at (polynomial::Double2 { pair[0], pair[1] });
+        for (int lane = 0; lane < 2; ++lane)
+        {
+            const double alone = single.at (pair[(size_t) lane]);
+            if (std::isnan (alone))
+                EXPECT_TRUE (std::isnan (curves[lane])) << pair[0] << ", " << pair[1];
+            else
+                ASSERT_EQ (curves[lane], alone) << pair[0] << ", " << pair[1] << " lane " << lane;
+        }
+        for (double sampleRate : { 44100.0, 96000.0 })
+        {
+            const auto times = tapeEchoTimes (curves, sampleRate);
+            for (int lane = 0; lane < 2; ++lane)
+            {
+                const auto alone = tapeEchoTimes (curves[lane], sampleRate);
+                ASSERT_EQ (times[(size_t) lane].left, alone.left) << pair[(size_t) lane] << " at " << sampleRate;
+                ASSERT_EQ (times[(size_t) lane].right, alone.right) << pair[(size_t) lane] << " at " << sampleRate;
+            }
+        }
+    }
 }
 
 TEST (EchoTiming, ALineIsSilentUntilItHoldsFreshSamplesForItsWholeDelay)
