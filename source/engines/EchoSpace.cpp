@@ -137,12 +137,25 @@ void GrimvaneProcessor::processFxEcho (const FxPreset& preset, float amount, con
         };
         if (mode == EchoMode::tape)
         {
-            const TapeCurve tape (tapeRest (ramped[0]));
-            for (int i = 0; i < n; ++i)
-                if (i > 0 && ramped[i] == ramped[i - 1])
-                    store (i, { delaysLeft[i - 1], delaysRight[i - 1] });
-                else
-                    store (i, tapeEchoTimes (tape.at (tapeRest (ramped[i])), currentSampleRate));
+            // The times are a function of the ramped amount alone: a held
+            // amount takes them once, a moving one two samples at a time (a
+            // last odd sample is its own pair).
+            auto& tape = engine.echoTapeCurve;
+            if (std::all_of (ramped, ramped + n, [&] (float a) { return a == ramped[0]; }))
+            {
+                const EchoTimes times = tapeEchoTimes (tape.at (tapeRest (ramped[0])), currentSampleRate);
+                std::fill_n (delaysLeft, n, times.left);
+                std::fill_n (delaysRight, n, times.right);
+            }
+            else
+                for (int i = 0; i < n; i += 2)
+                {
+                    const int next = std::min (i + 1, n - 1);
+                    const auto times = tapeEchoTimes (tape.at (polynomial::Double2 { tapeRest (ramped[i]), tapeRest (ramped[next]) }),
+                                                      currentSampleRate);
+                    store (i, times[0]);
+                    store (next, times[1]);
+                }
         }
         else if (wobbles)
         {

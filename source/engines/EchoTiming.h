@@ -3,6 +3,8 @@
 #include "engines/PolynomialMath.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -49,6 +51,19 @@ inline EchoTimes tapeEchoTimes (double curve, double sampleRate) noexcept
     return limitedEchoTimes (left, 1.31 * left);
 }
 
+// The times of two curve values, lane by lane the same operations as above
+// (std::min (d, longest) is longest < d ? longest : d), with no branch.
+inline std::array<EchoTimes, 2> tapeEchoTimes (polynomial::Double2 curves, double sampleRate) noexcept
+{
+    const polynomial::Double2 left = (0.003 + 0.247 * curves) * sampleRate, right = 1.31 * left;
+    const auto limit = [] (polynomial::Double2 d) {
+        const polynomial::Double2 capped = echoLongestDelay < d ? echoLongestDelay : d;
+        return d > 1.0 ? capped : 1.0;
+    };
+    const polynomial::Double2 l = limit (left), r = limit (right);
+    return { { { (float) l[0], (float) r[0] }, { (float) l[1], (float) r[1] } } };
+}
+
 // rest^2.4 for the rests of one chunk, where pow is too dear to take every
 // sample while the amount ramps. It is exact at the chunk's first rest (one
 // pow) and elsewhere that value times (rest / first)^2.4 = (1 - t)^2.4,
@@ -71,19 +86,71 @@ public:
         return std::abs (t) <= 1.0 / 32.0 ? atFirst * ratioPower (t) : std::pow (rest, 2.4);
     }
 
+    // The series alone for two rests that lie within its reach, lane by lane
+    // the same operations as at().
+    polynomial::Double2 seriesAt (polynomial::Double2 rests) const noexcept
+    {
+        return atFirst * ratioPower ((first - rests) * reciprocal);
+    }
+
 private:
     // (1 - t)^2.4 = sum of binomial (2.4, k) (-t)^k, by Estrin's scheme.
-    static double ratioPower (double t) noexcept
+    template <typename Real>
+    static Real ratioPower (Real t) noexcept
     {
         constexpr double c1 = -2.4, c2 = c1 * -1.4 / 2.0, c3 = c2 * -0.4 / 3.0, c4 = c3 * 0.6 / 4.0,
                          c5 = c4 * 1.6 / 5.0, c6 = c5 * 2.6 / 6.0, c7 = c6 * 3.6 / 7.0, c8 = c7 * 4.6 / 8.0,
                          c9 = c8 * 5.6 / 9.0, c10 = c9 * 6.6 / 10.0;
-        const double t2 = t * t, t4 = t2 * t2, t8 = t4 * t4;
+        const Real t2 = t * t, t4 = t2 * t2, t8 = t4 * t4;
         return (1.0 + c1 * t + (c2 + c3 * t) * t2) + ((c4 + c5 * t) + (c6 + c7 * t) * t2) * t4
                + ((c8 + c9 * t) + c10 * t2) * t8;
     }
 
     double first, atFirst, reciprocal;
+};
+
+// rest^2.4 for any rest, from a TapeCurve whose first rest depends on the
+// rest alone: the middle of the cell of 1/32 of a binary octave that the rest
+// lies in (its leading five bits after the point kept, the sixth set), within
+// 1/64 of the rest relative, inside the series' reach. The curve is kept
+// while the rests stay in one cell, so a held or slowly ramping amount takes
+// no pow at all and a fast ramp one per cell it crosses; and as the cell is a
+// function of the rest, so is the value, whatever came before. 0, NaN and
+// anything else not a positive normal double take pow.
+class TapeCurveCells
+{
+public:
+    double at (double rest) noexcept
+    {
+        if (! (std::isnormal (rest) && rest > 0.0))
+            return std::pow (rest, 2.4);
+        const double middle = std::bit_cast<double> ((std::bit_cast<uint64_t> (rest) & ~belowCell) | cellMiddle);
+        if (! (middle == cell))
+        {
+            cell = middle;
+            curve = TapeCurve (middle);
+        }
+        return curve.at (rest);
+    }
+
+    // Two rests at once, each the value at() gives it: from the kept curve's
+    // series in both lanes when both lie in its cell (a rest whose cell is
+    // that of a positive normal one is one too), else one by one.
+    polynomial::Double2 at (polynomial::Double2 rests) noexcept
+    {
+        using Bits2 = uint64_t __attribute__ ((vector_size (16)));
+        const auto middles = (polynomial::Double2) (((Bits2) rests & ~belowCell) | cellMiddle);
+        if (middles[0] == cell && middles[1] == cell)
+            return curve.seriesAt (rests);
+        const double first = at (rests[0]);
+        return polynomial::Double2 { first, at (rests[1]) };
+    }
+
+private:
+    static constexpr uint64_t belowCell = (uint64_t (1) << 47) - 1, cellMiddle = uint64_t (1) << 46;
+
+    double cell = std::numeric_limits<double>::quiet_NaN();
+    TapeCurve curve { 1.0 };
 };
 
 // The damped mode's low-pass coefficient e^exponent, taken from the library

@@ -131,6 +131,11 @@ public:
             c4[g] = c4[0];
         }
 
+        // The taps of four samples, lane by lane in the order of JUCE's interpolator.
+        const auto interpolate = [&] (Float4 s0, Float4 s1, Float4 s2, Float4 s3, int g) {
+            return s0 * c1[g] + fraction[g] * (s1 * c2[g] + s2 * c3[g] + s3 * c4[g]);
+        };
+
         auto& r = readPos[(size_t) channel];
         const float* line = data[(size_t) channel];
         // Sample i reads from (r - i + whole) modulo the ring's length.
@@ -144,37 +149,56 @@ public:
         Int4 differs {};
         for (int g = 0; g < used; ++g)
             differs |= whole[g] != whole[0][0];
+        Float4 out[groups];
         if ((differs[0] | differs[1] | differs[2] | differs[3]) == 0 && first >= 4 * used - 1)
         {
             // One whole part and no wrap: the four taps of four samples are
             // four neighbouring samples of the line, read backwards.
-            Float4 out[groups];
             for (int g = 0; g < used; ++g)
             {
                 const float* samples = line + first - 4 * g - 3;
-                const Float4 s0 = reversed (load (samples)), s1 = reversed (load (samples + 1)),
-                             s2 = reversed (load (samples + 2)), s3 = reversed (load (samples + 3));
-                out[g] = s0 * c1[g] + fraction[g] * (s1 * c2[g] + s2 * c3[g] + s3 * c4[g]);
+                out[g] = interpolate (reversed (load (samples)), reversed (load (samples + 1)), reversed (load (samples + 2)),
+                                      reversed (load (samples + 3)), g);
             }
-            int i = 0;
-            for (; i + 4 <= count; i += 4)
-                store (destination + i, out[i / 4]);
-            for (; i < count; ++i)
-                destination[i] = out[i / 4][i % 4];
             r = r >= count ? r - count : r - count + totalSize;
-            return;
         }
-
-        for (int i = 0; i < count; ++i)
+        else
         {
-            const int g = i / 4, lane = i % 4;
-            int index = r + whole[g][lane];
-            index = index < totalSize ? index : index - totalSize;
-            const float* samples = line + index;
-            r = r > 0 ? r - 1 : totalSize - 1;
-            destination[i] = samples[0] * c1[g][lane]
-                             + fraction[g][lane] * (samples[1] * c2[g][lane] + samples[2] * c3[g][lane] + samples[3] * c4[g][lane]);
+            // Each sample's four neighbours from wherever its whole part puts
+            // them, loaded as one vector per sample and transposed so that
+            // each tap lines up across the lanes. The positions r - i are
+            // wrapped into the ring four at a time (more than once only for a
+            // ring shorter than a run); lanes past the run read from where
+            // the run would go on, unused.
+            const auto intoRing = [this] (auto position) {
+                for (int wraps = 0; wraps * totalSize < longestRun; ++wraps)
+                    position = position < 0 ? position + totalSize : position;
+                return position;
+            };
+            const Int4 lanes { 0, 1, 2, 3 };
+            int index[longestRun];
+            for (int g = 0; g < used; ++g)
+            {
+                const Int4 at = intoRing (r - 4 * g - lanes) + whole[g];
+                const Int4 wrapped = at < totalSize ? at : at - totalSize;
+                std::memcpy (index + 4 * g, &wrapped, sizeof (wrapped));
+            }
+            r = intoRing (r - count);
+            for (int g = 0; g < used; ++g)
+            {
+                const Float4 a = load (line + index[4 * g]), b = load (line + index[4 * g + 1]),
+                             c = load (line + index[4 * g + 2]), d = load (line + index[4 * g + 3]);
+                const Float4 ab01 = __builtin_shufflevector (a, b, 0, 4, 1, 5), ab23 = __builtin_shufflevector (a, b, 2, 6, 3, 7),
+                             cd01 = __builtin_shufflevector (c, d, 0, 4, 1, 5), cd23 = __builtin_shufflevector (c, d, 2, 6, 3, 7);
+                out[g] = interpolate (__builtin_shufflevector (ab01, cd01, 0, 1, 4, 5), __builtin_shufflevector (ab01, cd01, 2, 3, 6, 7),
+                                      __builtin_shufflevector (ab23, cd23, 0, 1, 4, 5), __builtin_shufflevector (ab23, cd23, 2, 3, 6, 7), g);
+            }
         }
+        int i = 0;
+        for (; i + 4 <= count; i += 4)
+            store (destination + i, out[i / 4]);
+        for (; i < count; ++i)
+            destination[i] = out[i / 4][i % 4];
     }
 
 private:

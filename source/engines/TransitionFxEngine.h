@@ -80,6 +80,7 @@ public:
     shepard::Carry shepardCarry;
     std::array<float, 2> echoDampState {};
     EchoDampingCoefficient echoDamping;
+    TapeCurveCells echoTapeCurve;
     float inputEnvelopeLevel = 0.0f;
     InputFollowerCoefficients inputFollowerCoefficients { 44100.0 };
     std::array<LinearRamp, fxModule::count> moduleRamps;

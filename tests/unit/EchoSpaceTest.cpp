@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -104,6 +106,111 @@ TEST (EchoTiming, TapeCurveAlongARampMatchesPowAndGivesTheSameDelays)
     EXPECT_EQ (fromZero.at (0.0), 0.0);
     EXPECT_EQ (fromZero.at (0.25), std::pow (0.25, 2.4));
     EXPECT_TRUE (std::isnan (TapeCurve (0.5).at (std::numeric_limits<double>::quiet_NaN())));
+}
+
+TEST (EchoTiming, TapeCurveCellsStayOnPowAndItsDelaysWhateverCameBefore)
+{
+    // Amounts walked in order as the echo's ramp makes them, from jumps that
+    // cross a cell every few samples to glides that stay in one, up and
+    // down, into rest 0 and out of it: every value stays within a few units
+    // in the last place of pow, gives pow's delay times, and is the value a
+    // fresh curve gives for the same rest.
+    struct Case
+    {
+        const char* what;
+        float start, step;
+    };
+    const Case cases[] {
+        { "a jump down over 40 steps", 0.95f, -0.35f / 40.0f },
+        { "a jump up over 40 steps", 0.1f, 0.85f / 40.0f },
+        { "a jump into rest 0", 0.7f, 0.6f / 40.0f },
+        { "a jump out of rest 0", 1.0f, -0.5f / 40.0f },
+        { "a ramp of 20 ms at 44.1 kHz", 0.5f, 0.45f / 882.0f },
+        { "a slow ramp near rest 0", 0.98f, 0.02f / 882.0f },
+        { "a held amount", 0.37f, 0.0f },
+    };
+    for (const auto& c : cases)
+    {
+        float amount = c.start;
+        TapeCurveCells curve;
+        for (int i = 0; i < 64; ++i, amount += c.step)
+        {
+            const double rest = tapeRest (amount), exact = std::pow (rest, 2.4), ours = curve.at (rest);
+            const double ulp = std::nextafter (exact, std::numeric_limits<double>::infinity()) - exact;
+            ASSERT_LE (std::abs (ours - exact), 6.0 * ulp) << c.what << ", rest " << rest;
+            ASSERT_EQ (ours, TapeCurveCells().at (rest)) << c.what << ", rest " << rest;
+            for (double sampleRate : { 44100.0, 48000.0, 96000.0 })
+            {
+                const auto direct = echoDelayTimes (EchoMode::tape, 0.5f, 0.75f, beatAt120, 0.0f, 0.0, amount, sampleRate);
+                const auto viaCurve = tapeEchoTimes (ours, sampleRate);
+                ASSERT_EQ (viaCurve.left, direct.left) << c.what << ", amount " << amount << " at " << sampleRate;
+                ASSERT_EQ (viaCurve.right, direct.right) << c.what << ", amount " << amount << " at " << sampleRate;
+            }
+        }
+    }
+
+    // The two ends and the middle of every cell of every octave that the
+    // rests of float amounts reach: the same bound.
+    TapeCurveCells curve;
+    for (int octave = -24; octave <= 0; ++octave)
+        for (int cell = 0; cell < 32; ++cell)
+        {
+            const double start = std::ldexp (1.0 + cell / 32.0, octave), end = std::ldexp (1.0 + (cell + 1) / 32.0, octave);
+            for (double rest : { start, 0.5 * (start + end), std::nextafter (end, 0.0) })
+            {
+                const double exact = std::pow (rest, 2.4);
+                const double ulp = std::nextafter (exact, std::numeric_limits<double>::infinity()) - exact;
+                ASSERT_LE (std::abs (curve.at (rest) - exact), 6.0 * ulp) << "rest " << rest;
+            }
+        }
+
+    EXPECT_TRUE (std::isnan (curve.at (std::numeric_limits<double>::quiet_NaN())));
+    EXPECT_EQ (curve.at (0.0), 0.0);
+    EXPECT_EQ (curve.at (std::numeric_limits<double>::infinity()), std::numeric_limits<double>::infinity());
+    EXPECT_EQ (curve.at (0.25), TapeCurveCells().at (0.25));
+}
+
+TEST (EchoTiming, TapeTimesTwoAtATimeAreTheTimesOneAtATime)
+{
+    // Pairs of rests as a moving ramp gives them (both in one cell, across a
+    // cell's edge, across an octave), and the ends: rest 0, NaN, infinity and
+    // amounts far below 0 whose times reach the line's capacity. Each lane
+    // is bit for bit what the one-sample curve and times give.
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    std::vector<std::array<double, 2>> pairs {
+        { 0.0, 0.0 }, { 0.0, 1.0e-7 }, { nan, 0.3 }, { 0.3, nan }, { inf, 0.5 }, { 0.5, 1.0 }, { 1.0, 1.0 + 1.0 / 64.0 },
+        { 3.0, 2999.0 }, { 1.0e6, 1.0e7 },
+    };
+    juce::Random random (3);
+    for (int i = 0; i < 20000; ++i)
+    {
+        const double rest = std::ldexp (1.0 + random.nextDouble(), -random.nextInt (25));
+        const double step = rest * std::ldexp (random.nextDouble() - 0.5, -random.nextInt (12));
+        pairs.push_back ({ rest, rest + step });
+    }
+    TapeCurveCells pairwise, single;
+    for (const auto& pair : pairs)
+    {
+        const polynomial::Double2 curves = pairwise.at (polynomial::Double2 { pair[0], pair[1] });
+        for (int lane = 0; lane < 2; ++lane)
+        {
+            const double alone = single.at (pair[(size_t) lane]);
+            if (std::isnan (alone))
+                EXPECT_TRUE (std::isnan (curves[lane])) << pair[0] << ", " << pair[1];
+            else
+                ASSERT_EQ (curves[lane], alone) << pair[0] << ", " << pair[1] << " lane " << lane;
+        }
+        for (double sampleRate : { 44100.0, 96000.0 })
+        {
+            const auto times = tapeEchoTimes (curves, sampleRate);
+            for (int lane = 0; lane < 2; ++lane)
+            {
+                const auto alone = tapeEchoTimes (curves[lane], sampleRate);
+                ASSERT_EQ (times[(size_t) lane].left, alone.left) << pair[(size_t) lane] << " at " << sampleRate;
+                ASSERT_EQ (times[(size_t) lane].right, alone.right) << pair[(size_t) lane] << " at " << sampleRate;
+            }
+        }
+    }
 }
 
 TEST (EchoTiming, ALineIsSilentUntilItHoldsFreshSamplesForItsWholeDelay)
