@@ -64,9 +64,9 @@ inline std::array<EchoTimes, 2> tapeEchoTimes (polynomial::Double2 curves, doubl
     return { { { (float) l[0], (float) r[0] }, { (float) l[1], (float) r[1] } } };
 }
 
-// rest^2.4 for the rests of one chunk, where pow is too dear to take every
-// sample while the amount ramps. It is exact at the chunk's first rest (one
-// pow) and elsewhere that value times (rest / first)^2.4 = (1 - t)^2.4,
+// rest^2.4 for rests near a first rest, where pow is too dear to take every
+// sample while the amount ramps. It is exact at the first rest (one pow) and
+// elsewhere that value times (rest / first)^2.4 = (1 - t)^2.4,
 // t = (first - rest) / first, from its binomial series to t^10: for
 // |t| <= 1/32 the first term left out is below 1e-18 of the value, and the
 // whole stays within a few units in the last place of pow's double, so the

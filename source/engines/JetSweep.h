@@ -24,19 +24,21 @@ inline float jetDelaySamples (float depth, double lfo, double sampleRate) noexce
 }
 
 // No LFO value in 0..1 reaches further than this, with a sample to spare for
-// the rounding of an LFO computed by rotation.
+// the rounding of an LFO computed by the angle sum.
 inline float jetLongestDelayFor (float depth, double sampleRate) noexcept
 {
     return std::max (jetDelaySamples (depth, 0.0, sampleRate), jetDelaySamples (depth, 1.0, sampleRate)) + 1.0f;
 }
 
-// Channel 0 follows the LFO, every other channel runs 2.03 rad ahead of it.
+// Channel 0 follows the LFO, every other channel runs this far ahead of it.
+inline constexpr double jetChannelOffset = 2.03;
+
 inline double jetLfo (double phase, int channel) noexcept
 {
-    return 0.5 + 0.5 * polynomial::sine (channel == 0 ? phase : phase + 2.03);
+    return 0.5 + 0.5 * polynomial::sine (channel == 0 ? phase : phase + jetChannelOffset);
 }
 
-// The cosine and sine of channel 1's 2.03 rad.
+// The cosine and sine of channel 1's offset.
 inline constexpr double jetCosOffset = -0.4432344156657089, jetSinOffset = 0.89640574115156;
 
 // The same from the sine and cosine of the phase: sin (p + 2.03) by the angle sum.
@@ -63,8 +65,9 @@ struct JetLfoSteps
         for (size_t i = 0; i < length; ++i)
         {
             const double angle = (double) i * step;
-            cosines[i] = polynomial::Double2 { polynomial::cosine (angle), polynomial::cosine (angle + 2.03) };
-            sines[i] = polynomial::Double2 { polynomial::sine (angle), polynomial::sine (angle + 2.03) };
+            const double ahead = angle + jetChannelOffset;
+            cosines[i] = polynomial::Double2 { polynomial::cosine (angle), polynomial::cosine (ahead) };
+            sines[i] = polynomial::Double2 { polynomial::sine (angle), polynomial::sine (ahead) };
         }
     }
 
@@ -84,7 +87,8 @@ struct JetTaps
     LinearDelayLine::Tap tap[2];
 };
 
-// jetDelaySamples of jetLfo for channels 0 and 1, split by the line's tapAt.
+// jetDelaySamples for channels 0 and 1 at the LFO waves in the two lanes of
+// `wave` (the LFO is 0.5 + 0.5 wave), split by the line's tapAt.
 // With SSE2 both channels run in the lanes of one register, from the LFO to
 // the split, without a trip through the integer registers: each lane takes
 // the same operations as the scalar path (the conversions round and truncate
@@ -92,7 +96,6 @@ struct JetTaps
 // are the same bit for bit. Stored straight into `taps`: a struct returned by
 // value was built on the stack and copied with a load wider than its stores,
 // which then waited for them to retire.
-// The waves of channels 0 and 1 come in the two lanes of `wave`.
 inline void jetTaps (polynomial::Double2 wave, float depth, double sampleRate, const LinearDelayLine& line,
                      JetTaps& taps) noexcept
 {
@@ -116,13 +119,6 @@ inline void jetTaps (polynomial::Double2 wave, float depth, double sampleRate, c
         taps.tap[c] = line.tapAt (taps.delay[c]);
     }
 #endif
-}
-
-// The same from the sine and cosine of channel 0's phase.
-inline void jetTaps (double sine, double cosine, float depth, double sampleRate, const LinearDelayLine& line,
-                     JetTaps& taps) noexcept
-{
-    jetTaps (polynomial::Double2 { sine, sine * jetCosOffset + cosine * jetSinOffset }, depth, sampleRate, line, taps);
 }
 
 // The line is heard only once it holds as many fresh samples as it reaches

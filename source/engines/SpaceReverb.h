@@ -24,8 +24,6 @@ public:
     // Starts at the default settings and 44.1 kHz, as juce::Reverb does.
     SpaceReverb();
 
-    const Parameters& getParameters() const noexcept { return parameters; }
-
     // Cheap when nothing changed: the engine sets its settings every chunk.
     void setParameters (const Parameters& newParameters) noexcept;
 

@@ -494,7 +494,7 @@ TEST (JetSweep, PairedTapsMatchEachChannelsDelayAndSplit)
         for (const auto& [sine, cosine] : points)
         {
             JetTaps taps;
-            jetTaps (sine, cosine, c.depth, c.sampleRate, line, taps);
+            jetTaps (polynomial::Double2 { sine, sine * jetCosOffset + cosine * jetSinOffset }, c.depth, c.sampleRate, line, taps);
             for (int channel = 0; channel < 2; ++channel)
             {
                 const float delay = jetDelaySamples (c.depth, jetLfo (sine, cosine, channel), c.sampleRate);
