@@ -1,5 +1,4 @@
-#include "RealTimeFactor.h"
-#include "engines/InputBound.h"
+#include "TrackPlayback.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -8,42 +7,59 @@
 namespace
 {
 constexpr double sampleRate = 48000.0;
-constexpr int plainCopy = 0, bounded = 1;
 
-// The floor of an idle block: stereo blocks written one after another into a
-// 32 s stereo ring as large as the loop history (12 MB at 48 kHz), either as
-// a plain memcpy or bounded as the history is recorded.
-// Arguments: block size, how.
+// A 32 s stereo ring as large as the loop history (12 MB at 48 kHz), written
+// one block after another as the history is recorded. The ring is far larger
+// than the caches, so each block's lines come fresh from memory, as the
+// history's do.
+struct HistoryRing
+{
+    juce::AudioBuffer<float> samples { 2, (int) (32.25 * sampleRate) };
+    int write = 0;
+
+    HistoryRing() { samples.clear(); }
+
+    void append (const juce::AudioBuffer<float>& block)
+    {
+        const int n = block.getNumSamples();
+        if (write + n > samples.getNumSamples())
+            write = 0;
+        for (int c = 0; c < 2; ++c)
+            std::memcpy (samples.getWritePointer (c) + write, block.getReadPointer (c), sizeof (float) * (size_t) n);
+        write += n;
+        benchmark::ClobberMemory();
+    }
+};
+
+// The history write alone, on a block that stays in cache.
+// Arguments: block size.
 void writeLoopHistory (benchmark::State& state)
 {
     const auto blockSize = (int) state.range (0);
-    const bool bounding = state.range (1) == bounded;
-    juce::AudioBuffer<float> ring (2, (int) (32.25 * sampleRate));
-    ring.clear();
+    HistoryRing ring;
     juce::AudioBuffer<float> block (2, blockSize);
     juce::Random random (4);
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < blockSize; ++i)
             block.setSample (c, i, random.nextFloat() - 0.5f);
 
-    int write = 0;
     for (auto _ : state)
-    {
-        if (write + blockSize > ring.getNumSamples())
-            write = 0;
-        for (int c = 0; c < 2; ++c)
-        {
-            float* out = ring.getWritePointer (c) + write;
-            if (bounding)
-                boundSamples (block.getReadPointer (c), out, blockSize);
-            else
-                std::memcpy (out, block.getReadPointer (c), sizeof (float) * (size_t) blockSize);
-        }
-        write += blockSize;
-        benchmark::ClobberMemory();
-    }
+        ring.append (block);
     reportRealTimeFactor (state, blockSize, sampleRate);
 }
 
-BENCHMARK (writeLoopHistory)->ArgNames ({ "block", "how" })->ArgsProduct ({ { 64, 512 }, { plainCopy, bounded } });
+// The least an idle block of processBlockOfProgram can cost: the same track
+// copied into each block as there, and the block copied into the history
+// ring, with nothing else.
+// Arguments: block size.
+void idleFloor (benchmark::State& state)
+{
+    const auto blockSize = (int) state.range (0);
+    HistoryRing ring;
+    loopTrack (state, benchmarkTrack (sampleRate), blockSize, sampleRate,
+               [&] (juce::AudioBuffer<float>& buffer, int64_t) { ring.append (buffer); });
+}
+
+BENCHMARK (writeLoopHistory)->ArgName ("block")->Arg (64)->Arg (512);
+BENCHMARK (idleFloor)->ArgName ("block")->Arg (64)->Arg (512);
 } // namespace

@@ -17,7 +17,7 @@ cd "$(dirname "$0")/.."
 binary=${KORVATH_BUILD:-build}/benchmarks/KorvathBenchmarks
 [ -x "$binary" ] || { echo "bench-ratio: $binary not built" >&2; exit 1; }
 core=${KORVATH_BENCH_CORE:-$(($(nproc) - 1))}
-filter='processBlockWithAllModules|processBlockOfProgram/program:[0-9]+/block:[0-9]+/intensity:0/allModules:0|stateVariableFilterWithCutoffPerSample|reverb|limiter|pitchShifterFromDelayLine|chorusAsFlanger|copyBlock'
+filter='processBlockWithAllModules|processBlockOfProgram/program:[0-9]+/block:[0-9]+/intensity:0/allModules:0|stateVariableFilterWithCutoffPerSample|reverb|limiter|pitchShifterFromDelayLine|chorusAsFlanger|copyBlock|idleFloor'
 
 taskset -c "$core" "$binary" --benchmark_filter="$filter" --benchmark_format=csv \
   --benchmark_repetitions="${KORVATH_BENCH_REPEATS:-15}" \
@@ -85,7 +85,9 @@ awk -F, '
         x = cpu["processBlockOfProgram/program:" p "/block:" blocks[b] "/intensity:0/allModules:0"] / cpu["copyBlock/block:" blocks[b] "/rate:48000"]
         if (x > idle) idle = x
       }
-      printf "%sidle, worst program, %d samples at 48 kHz: %.1f × memcpy (%.2f us)\n", b == 1 ? "\n" : "", blocks[b], idle, idle * cpu["copyBlock/block:" blocks[b] "/rate:48000"] / 1000
+      memcpy = cpu["copyBlock/block:" blocks[b] "/rate:48000"]
+      floor = cpu["idleFloor/block:" blocks[b]] / memcpy
+      printf "%sidle, worst program, %d samples at 48 kHz: %.1f × memcpy (%.2f us); its floor %.1f × (the track copied in and written to the history ring, nothing else)\n", b == 1 ? "\n" : "", blocks[b], idle, idle * memcpy / 1000, floor
     }
     printf "silent tail, worst: %.2f × the same program on signal (program %s)\n", worstTail, worstTailAt
     printf "worst program: %d\n", worstAt

@@ -4,6 +4,7 @@
 #include "engines/RingIndex.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -29,7 +30,9 @@ int nearRingIndex (int index, int length) noexcept
 }
 
 // Appends a buffer to the history ring; a mono buffer fills both ring
-// channels, and samples are stored as the engines take them.
+// channels. The ring keeps the samples as they came and readLoop bounds what
+// it reads, so that recording, which every idle block does, is a plain copy:
+// bounding on the way in cost a third more than the copy itself.
 void recordHistory (TransitionFxEngine& engine, const juce::AudioBuffer<float>& buffer)
 {
     auto& history = engine.fxLoopHistory;
@@ -53,7 +56,7 @@ void recordHistory (TransitionFxEngine& engine, const juce::AudioBuffer<float>& 
         for (int done = 0, write = engine.historyWrite; done < n; write = 0)
         {
             const int run = std::min (n - done, length - write);
-            boundSamples (in + done, ring + write, run);
+            std::memcpy (ring + write, in + done, sizeof (float) * (size_t) run);
             done += run;
         }
     }
@@ -83,9 +86,10 @@ int wrapFadeFor (const TransitionFxEngine& engine, int sliceLength)
     return std::max (0, std::min ({ engine.loopFade.getLength(), sliceLength / 2, beside }));
 }
 
-// Writes a pass's next samples into `out` and advances it. The last samples
-// before each wrap blend into the audio just before the slice, which the
-// slice's first sample continues, so the wrap does not step.
+// Writes a pass's next samples into `out`, bounded as the engines take their
+// input, and advances it. The last samples before each wrap blend into the
+// audio just before the slice, which the slice's first sample continues, so
+// the wrap does not step.
 void readLoop (const juce::AudioBuffer<float>& history, LoopPass& pass, juce::AudioBuffer<float>& out, int n)
 {
     const int length = history.getNumSamples();
@@ -96,11 +100,11 @@ void readLoop (const juce::AudioBuffer<float>& history, LoopPass& pass, juce::Au
         int position = pass.position;
         for (int i = 0; i < n; ++i)
         {
-            const float x = ring[nearRingIndex (pass.start + position, length)];
+            const float x = boundedInput (ring[nearRingIndex (pass.start + position, length)]);
             const int toWrap = pass.length - position;
             if (toWrap <= pass.wrapFade)
             {
-                const float before = ring[nearRingIndex (pass.start - toWrap, length)];
+                const float before = boundedInput (ring[nearRingIndex (pass.start - toWrap, length)]);
                 data[i] = x + (before - x) * SwitchFade::weightAt (pass.wrapFade - toWrap, pass.wrapFade);
             }
             else

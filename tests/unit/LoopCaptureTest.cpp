@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 namespace
@@ -144,6 +145,31 @@ TEST_F (LoopModule, NonFiniteInputIsRecordedAsSilenceAndAbsurdInputWithinTheBoun
     EXPECT_EQ (buffer.getSample (1, secondPass + 206), 0.0f);
     EXPECT_EQ (buffer.getSample (0, secondPass + 207), tag (207));
     EXPECT_EQ (buffer.getSample (0, secondPass + 208), -64.0f);
+}
+
+TEST_F (LoopModule, NonFiniteInputRecordedWhileIdleReplaysAsSilenceAndAbsurdInputWithinTheBound)
+{
+    // The idle recording takes the block as the host sent it. The 1/32 slice
+    // is 144..2543; sample 100 lies in the lead-in that each wrap blends.
+    fixture.harness.setParameter ("loopLength", 0.0f);
+    auto idle = timeRamp (2400 + leadIn);
+    idle.setSample (0, 205, std::numeric_limits<float>::quiet_NaN());
+    idle.setSample (1, 206, -std::numeric_limits<float>::infinity());
+    idle.setSample (0, 208, 1.0e30f);
+    idle.setSample (0, 100, std::numeric_limits<float>::quiet_NaN());
+    idle.setSample (1, 100, std::numeric_limits<float>::infinity());
+    fixture.processor.captureFxLoopHistory (idle);
+
+    auto buffer = silence (2, 3 * 2400);
+    loop (buffer);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            ASSERT_LE (std::abs (buffer.getSample (c, i)), 64.0f) << "channel " << c << " sample " << i;
+    const int secondPass = 2400 - leadIn;
+    EXPECT_EQ (buffer.getSample (0, secondPass + 205), 0.0f);
+    EXPECT_EQ (buffer.getSample (1, secondPass + 206), 0.0f);
+    EXPECT_EQ (buffer.getSample (0, secondPass + 207), tag (207));
+    EXPECT_EQ (buffer.getSample (0, secondPass + 208), 64.0f);
 }
 
 TEST_F (LoopModule, SwitchingTheLoopOffPassesLiveAndEmptiesTheHistory)
