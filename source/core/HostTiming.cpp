@@ -1,11 +1,12 @@
 #include "core/PluginProcessor.h"
+#include "core/WholeBars.h"
 
 #include <cmath>
 #include <limits>
 
 namespace
 {
-constexpr double boundaryOffset = 1.0e-10;
+constexpr double boundaryOffset = WholeBars::boundaryOffset;
 
 // Host positions can be anything; converting an out-of-range double to an
 // integer is undefined, so clamp first.
@@ -86,12 +87,12 @@ GrimvaneProcessor::HostFrame GrimvaneProcessor::readHostFrame (int numSamples)
         if (d < -tol || ! (d < L + tol))
         {
             frame.barStartValid = false;
-            frame.barStartPpq = L * std::floor (perBar.divide (frame.ppqPosition) + boundaryOffset);
+            frame.barStartPpq = L * barsAtPosition.of (frame.ppqPosition, L, perBar);
         }
     }
     else if (! frame.barStartValid)
     {
-        frame.barStartPpq = L * std::floor (perBar.divide (frame.ppqPosition) + boundaryOffset);
+        frame.barStartPpq = L * barsAtPosition.of (frame.ppqPosition, L, perBar);
     }
 
     if (! frame.barCountValid)
@@ -190,7 +191,7 @@ void GrimvaneProcessor::publishHostFrame (const HostFrame& frame, const MeterLen
     const double L = frame.barLengthQuarters;
     if (frame.ppqValid && frame.positionValid && frame.bpmValid && std::isfinite (L) && L > 0.0)
     {
-        const double k = std::floor (lengths.perBar().divide (frame.ppqPosition - frame.barStartPpq) + boundaryOffset);
+        const double k = barsFromBarStart.of (frame.ppqPosition - frame.barStartPpq, L, lengths.perBar());
         const double p = frame.ppqPosition - (frame.barStartPpq + k * L);
         const double c = p < 0.0 ? 0.0 : std::min (p, std::max (L - 1.0e-10, 0.0));
         const double q = lengths.perBeat().divide (c);

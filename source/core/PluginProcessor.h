@@ -4,6 +4,7 @@
 #include "core/FxPreset.h"
 #include "core/HostFrame.h"
 #include "core/HostTimingCache.h"
+#include "core/WholeBars.h"
 #include "core/ParameterLayout.h"
 #include "core/ProgramTable.h"
 #include "core/SampleBuildPreset.h"
@@ -245,6 +246,7 @@ public:
     bool silenceResetDone = false;
     MeterLengths meter;
     BlockTempo blockTempo;
+    WholeBars barsAtPosition, barsFromBarStart;
 
     // Raw parameter values, read by the audio thread without lookups.
     std::array<std::atomic<float>*, fxModuleCount> fxPowerParams {};

@@ -1,4 +1,5 @@
 #include "core/ExactDivisor.h"
+#include "core/WholeBars.h"
 #include "core/PluginProcessor.h"
 #include "support/FakePlayHead.h"
 
@@ -435,3 +436,31 @@ TEST (ExactDivisor, DividesBitForBitLikeTheDivision)
     }
 }
 } // namespace
+
+// The kept bar count against the division, for positions that play on
+// across bar lines in steps from whole blocks down to single ulps, and for
+// positions that jump anywhere, while the bar length changes now and then.
+TEST (WholeBars, CountsLikeTheDivisionAcrossBarLinesAndJumps)
+{
+    const double bars[] = { 1.0, 3.0, 3.5, 4.0, 4.0 / 3.0 * 5.0, 6.0, 7.0, 32.0 };
+    RandomHost values (23);
+    WholeBars cache;
+    double x = values.uniform (-50.0, 50.0);
+    for (int i = 0; i < 800000; ++i)
+    {
+        const double bar = bars[(i / 2000) % std::size (bars)];
+        const ExactDivisor perBar (bar);
+        const int kind = (int) values.uniform (0.0, 10.0);
+        if (kind < 6)
+            x += values.uniform (0.0, 0.05);
+        else if (kind < 8)
+            x = std::nextafter (x, inf);
+        else if (kind < 9)
+            x = std::round (x / bar) * bar + values.uniform (-1.0e-9, 1.0e-9);
+        else
+            x = values.chance (0.5) ? values.pick (awkwardPositions) : values.anyMagnitude();
+        ASSERT_EQ (bitsOf (cache.of (x, bar, perBar)), bitsOf (std::floor (x / bar + boundaryOffset))) << x << " in bars of " << bar;
+        if (! std::isfinite (x))
+            x = 0.0;
+    }
+}
