@@ -48,7 +48,13 @@ void GrimvaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
 
     previousIntensity = dispatchBlock (buffer, program, intensity, frame, fullReset);
     resetTail.finish (buffer);
-    nextBlockPpq = frame.ppqPosition + n / std::max (frame.samplesPerBeat, 1.0);
+}
+
+void GrimvaneProcessor::trackPlayState (const HostFrame& frame)
+{
+    if (frame.positionValid)
+        previousPlaying = frame.playing;
+    previousPositionValid = frame.positionValid;
 }
 
 bool GrimvaneProcessor::takeFullResetDecision (const HostFrame& frame, int program)

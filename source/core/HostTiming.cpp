@@ -1,11 +1,12 @@
 #include "core/PluginProcessor.h"
+#include "core/WholeBars.h"
 
 #include <cmath>
 #include <limits>
 
 namespace
 {
-constexpr double boundaryOffset = 1.0e-10;
+constexpr double boundaryOffset = WholeBars::boundaryOffset;
 
 // Host positions can be anything; converting an out-of-range double to an
 // integer is undefined, so clamp first.
@@ -24,6 +25,8 @@ GrimvaneProcessor::HostFrame GrimvaneProcessor::readHostFrame (int numSamples)
 {
     HostFrame frame;
     frame.ppqPosition = nextBlockPpq;
+    // An absent or unusable time signature reads as 4/4.
+    int numerator = 4, denominator = 4;
 
     if (auto* head = getPlayHead())
     {
@@ -56,8 +59,8 @@ GrimvaneProcessor::HostFrame GrimvaneProcessor::readHostFrame (int numSamples)
             if (const auto signature = position->getTimeSignature();
                 signature && signature->numerator > 0 && signature->denominator > 0)
             {
-                frame.beatLengthQuarters = juce::jlimit (0.125, 4.0, 4.0 / signature->denominator);
-                frame.barLengthQuarters = juce::jlimit (1.0, 32.0, signature->numerator * frame.beatLengthQuarters);
+                numerator = signature->numerator;
+                denominator = signature->denominator;
             }
             if (const auto time = position->getTimeInSamples())
             {
@@ -67,10 +70,14 @@ GrimvaneProcessor::HostFrame GrimvaneProcessor::readHostFrame (int numSamples)
         }
     }
 
-    frame.samplesPerBeat = currentSampleRate * 60.0 / frame.bpm;
-    const double S = std::max (frame.samplesPerBeat, 1.0);
-    const double tol = std::max (16.0 / S, 1.0e-7);
+    meter.update (numerator, denominator);
+    frame.beatLengthQuarters = meter.beat();
+    frame.barLengthQuarters = meter.bar();
+    blockTempo.update (frame.bpm, currentSampleRate, numSamples);
+    frame.samplesPerBeat = blockTempo.samplesPerBeat();
+    const double tol = blockTempo.tolerance();
     const double L = frame.barLengthQuarters;
+    const auto& perBar = meter.perBar();
     const double n = numSamples;
 
     // A bar start that does not contain the position is replaced by the grid's.
@@ -80,17 +87,17 @@ GrimvaneProcessor::HostFrame GrimvaneProcessor::readHostFrame (int numSamples)
         if (d < -tol || ! (d < L + tol))
         {
             frame.barStartValid = false;
-            frame.barStartPpq = L * std::floor (frame.ppqPosition / L + boundaryOffset);
+            frame.barStartPpq = L * barsAtPosition.of (frame.ppqPosition, L, perBar);
         }
     }
     else if (! frame.barStartValid)
     {
-        frame.barStartPpq = L * std::floor (frame.ppqPosition / L + boundaryOffset);
+        frame.barStartPpq = L * barsAtPosition.of (frame.ppqPosition, L, perBar);
     }
 
     if (! frame.barCountValid)
     {
-        frame.barCount = floorToInt64 (frame.barStartPpq / L + boundaryOffset);
+        frame.barCount = floorToInt64 (perBar.divide (frame.barStartPpq) + boundaryOffset);
         frame.barCountValid = true;
     }
 
@@ -144,7 +151,7 @@ GrimvaneProcessor::HostFrame GrimvaneProcessor::readHostFrame (int numSamples)
 
         if (ppqPredictable)
         {
-            expectedPpq = frame.ppqPosition + n / S;
+            expectedPpq = frame.ppqPosition + blockTempo.quarters();
             expectedPpqValid = true;
         }
         else if (frame.ppqValid)
@@ -165,16 +172,17 @@ GrimvaneProcessor::HostFrame GrimvaneProcessor::readHostFrame (int numSamples)
 
     advanceExpectedPpqValid = frame.ppqValid && frame.positionValid && frame.bpmValid;
     if (advanceExpectedPpqValid)
-        advanceExpectedPpq = frame.ppqPosition + n / S;
+        advanceExpectedPpq = frame.ppqPosition + blockTempo.quarters();
     advanceExpectedTimeValid = frame.positionValid && frame.timeValid;
     if (advanceExpectedTimeValid)
         advanceExpectedTime = addSamples (frame.timeInSamples, numSamples);
+    nextBlockPpq = frame.ppqPosition + blockTempo.quarters();
 
-    publishHostFrame (frame);
+    publishHostFrame (frame, meter);
     return frame;
 }
 
-void GrimvaneProcessor::publishHostFrame (const HostFrame& frame)
+void GrimvaneProcessor::publishHostFrame (const HostFrame& frame, const MeterLengths& lengths)
 {
     constexpr auto relaxed = std::memory_order_relaxed;
     hostBpm.store (frame.bpm, relaxed);
@@ -183,10 +191,10 @@ void GrimvaneProcessor::publishHostFrame (const HostFrame& frame)
     const double L = frame.barLengthQuarters;
     if (frame.ppqValid && frame.positionValid && frame.bpmValid && std::isfinite (L) && L > 0.0)
     {
-        const double k = std::floor ((frame.ppqPosition - frame.barStartPpq) / L + boundaryOffset);
+        const double k = barsFromBarStart.of (frame.ppqPosition - frame.barStartPpq, L, lengths.perBar());
         const double p = frame.ppqPosition - (frame.barStartPpq + k * L);
         const double c = p < 0.0 ? 0.0 : std::min (p, std::max (L - 1.0e-10, 0.0));
-        const double q = c / frame.beatLengthQuarters;
+        const double q = lengths.perBeat().divide (c);
         const double b = std::floor (q);
         const double bar = k + (double) frame.barCount;
 
@@ -195,7 +203,7 @@ void GrimvaneProcessor::publishHostFrame (const HostFrame& frame)
         hostBarNumber.store (bar >= 0.0 ? (int) std::min (bar, 2147483646.0) + 1 : 1, relaxed);
         hostBeatNumber.store ((int) std::max (b, 0.0) + 1, relaxed);
         hostBeatPhase.store ((float) juce::jlimit (0.0, 1.0, q - b), relaxed);
-        hostBarPhase.store ((float) juce::jlimit (0.0, 1.0, c / L), relaxed);
+        hostBarPhase.store ((float) juce::jlimit (0.0, 1.0, lengths.perBar().divide (c)), relaxed);
     }
     else
     {

@@ -172,13 +172,6 @@ void GrimvaneProcessor::resetAllEnginesFull()
     fillBeatsToDrop.store (0.0, std::memory_order_relaxed);
 }
 
-void GrimvaneProcessor::trackPlayState (const HostFrame& frame)
-{
-    if (frame.positionValid)
-        previousPlaying = frame.playing;
-    previousPositionValid = frame.positionValid;
-}
-
 void GrimvaneProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     const int p = clampedProgram();

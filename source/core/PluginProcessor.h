@@ -3,6 +3,8 @@
 #include "core/FillSettings.h"
 #include "core/FxPreset.h"
 #include "core/HostFrame.h"
+#include "core/HostTimingCache.h"
+#include "core/WholeBars.h"
 #include "core/ParameterLayout.h"
 #include "core/ProgramTable.h"
 #include "core/SampleBuildPreset.h"
@@ -82,7 +84,8 @@ public:
     void resetAllEnginesFull();
 
     // Reads the play head into a frame, updates the block-to-block tracking
-    // and publishes bar and beat for the editor.
+    // (the next block's fallback position included) and publishes bar and
+    // beat for the editor.
     HostFrame readHostFrame (int numSamples);
 
     // Clamped index of the current program.
@@ -241,6 +244,9 @@ public:
     bool previousPlaying = false;
     bool previousPositionValid = false;
     bool silenceResetDone = false;
+    MeterLengths meter;
+    BlockTempo blockTempo;
+    WholeBars barsAtPosition, barsFromBarStart;
 
     // Raw parameter values, read by the audio thread without lookups.
     std::array<std::atomic<float>*, fxModuleCount> fxPowerParams {};
@@ -333,7 +339,7 @@ private:
     void scanBuildSampleLibrary (const juce::File& root);
 
     void cacheParameterPointers();
-    void publishHostFrame (const HostFrame& frame);
+    void publishHostFrame (const HostFrame& frame, const MeterLengths& lengths);
     void clearPublishedPosition();
 
     // Block dispatch (source/core/BlockDispatch.cpp).
