@@ -3,8 +3,7 @@
 // The per-chunk steps around the modules, each on its own, chunk by chunk as
 // the engine runs them over a 512-sample block of the benchmark track at
 // 48 kHz: the output stage (with and without limiting), the input
-// follower, and the eight module amounts with intensity held or moving;
-// and the floor under an idle block.
+// follower, and the eight module amounts with intensity held or moving.
 namespace
 {
 constexpr double sampleRate = 48000.0;
@@ -66,23 +65,7 @@ void moduleAmountsInChunks (benchmark::State& state)
     });
 }
 
-// The floor under processBlockOfProgram's idle blocks: the benchmark's own
-// track copy and transport, and one read of the play head, with none of the
-// block's work. Argument: block length.
-void playHeadReadAlone (benchmark::State& state)
-{
-    const auto length = (int) state.range (0);
-    ProcessorHarness harness (sampleRate, length);
-    auto* head = harness.processor.getPlayHead();
-    loopTrack (state, benchmarkTrack (sampleRate), length, sampleRate, [&] (juce::AudioBuffer<float>& buffer, int64_t) {
-        const auto position = head->getPosition();
-        benchmark::DoNotOptimize (position);
-        harness.advance (buffer.getNumSamples());
-    });
-}
-
 BENCHMARK (outputStageInChunks)->ArgName ("limiting")->DenseRange (0, 1);
-BENCHMARK (playHeadReadAlone)->ArgName ("block")->Arg (64)->Arg (512);
 BENCHMARK (inputFollowerInChunks);
 BENCHMARK (moduleAmountsInChunks)->ArgName ("moving")->DenseRange (0, 1);
 } // namespace

@@ -48,16 +48,23 @@ void writeLoopHistory (benchmark::State& state)
     reportRealTimeFactor (state, blockSize, sampleRate);
 }
 
-// The least an idle block of processBlockOfProgram can cost: the same track
-// copied into each block as there, and the block copied into the history
-// ring, with nothing else.
+// The least an idle block of processBlockOfProgram can cost: the benchmark's
+// own work around each block (the track copied in, the transport moved on)
+// and what any block of ours must do however idle it is: flush denormals,
+// read the play head, and write the block into the history ring.
 // Arguments: block size.
 void idleFloor (benchmark::State& state)
 {
     const auto blockSize = (int) state.range (0);
+    ProcessorHarness harness (sampleRate, blockSize);
+    auto* head = harness.processor.getPlayHead();
     HistoryRing ring;
-    loopTrack (state, benchmarkTrack (sampleRate), blockSize, sampleRate,
-               [&] (juce::AudioBuffer<float>& buffer, int64_t) { ring.append (buffer); });
+    loopTrack (state, benchmarkTrack (sampleRate), blockSize, sampleRate, [&] (juce::AudioBuffer<float>& buffer, int64_t) {
+        juce::ScopedNoDenormals noDenormals;
+        benchmark::DoNotOptimize (head->getPosition());
+        ring.append (buffer);
+        harness.advance (buffer.getNumSamples());
+    });
 }
 
 BENCHMARK (writeLoopHistory)->ArgName ("block")->Arg (64)->Arg (512);
