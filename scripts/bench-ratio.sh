@@ -87,7 +87,7 @@ awk -F, '
       }
       memcpy = cpu["copyBlock/block:" blocks[b] "/rate:48000"]
       floor = cpu["idleFloor/block:" blocks[b]] / memcpy
-      printf "%sidle, worst program, %d samples at 48 kHz: %.1f × memcpy (%.2f us); its floor %.1f × (the track copied in and written to the history ring, nothing else)\n", b == 1 ? "\n" : "", blocks[b], idle, idle * memcpy / 1000, floor
+      printf "%sidle, worst program, %d samples at 48 kHz: %.1f × memcpy (%.2f us); its floor %.1f × (idleFloor: the benchmark loop, the denormal guard, the play head read and the history write)\n", b == 1 ? "\n" : "", blocks[b], idle, idle * memcpy / 1000, floor
     }
     printf "silent tail, worst: %.2f × the same program on signal (program %s)\n", worstTail, worstTailAt
     printf "worst program: %d\n", worstAt
