@@ -306,7 +306,7 @@ public:
 
         const double step = std::isfinite (bpm) && bpm > 0.0 ? numSamples * bpm / (60.0 * sampleRate) : 0.0;
         ppq = position (ppq + (playing || chance (0.5) ? step : 0.0));
-        time = chance (0.9) ? addSamples (time, numSamples) + (chance (0.1) ? (int64_t) uniform (-64.0, 64.0) : 0)
+        time = chance (0.9) ? movedOn (time, numSamples, chance (0.1) ? (int64_t) uniform (-64.0, 64.0) : 0)
                             : (chance (0.5) ? pick (awkwardCounts) : (int64_t) uniform (-1.0e9, 1.0e9));
 
         juce::AudioPlayHead::PositionInfo info;
@@ -327,6 +327,16 @@ public:
     }
 
 private:
+    // A host time moved on by a block and jittered, saturating at either end
+    // as a host's own counter would rather than overflowing.
+    static int64_t movedOn (int64_t time, int numSamples, int64_t jitter)
+    {
+        const int64_t moved = addSamples (time, numSamples);
+        if (jitter > 0)
+            return addSamples (moved, (int) jitter);
+        return moved < std::numeric_limits<int64_t>::min() - jitter ? moved : moved + jitter;
+    }
+
     std::mt19937_64 random;
     double bpm = 140.0, ppq = 0.0;
     int64_t time = 0;
