@@ -15,6 +15,7 @@ public:
     }
 
     double divide (double x) const noexcept { return reciprocalExact ? x * reciprocal : x / divisor; }
+    double value() const noexcept { return divisor; }
 
 private:
     // A positive power of two whose reciprocal is a normal number too.

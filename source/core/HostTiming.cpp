@@ -77,7 +77,6 @@ GrimvaneProcessor::HostFrame GrimvaneProcessor::readHostFrame (int numSamples)
     frame.samplesPerBeat = blockTempo.samplesPerBeat();
     const double tol = blockTempo.tolerance();
     const double L = frame.barLengthQuarters;
-    const auto& perBar = meter.perBar();
     const double n = numSamples;
 
     // A bar start that does not contain the position is replaced by the grid's.
@@ -87,17 +86,17 @@ GrimvaneProcessor::HostFrame GrimvaneProcessor::readHostFrame (int numSamples)
         if (d < -tol || ! (d < L + tol))
         {
             frame.barStartValid = false;
-            frame.barStartPpq = L * barsAtPosition.of (frame.ppqPosition, L, perBar);
+            frame.barStartPpq = L * barsAtPosition.of (frame.ppqPosition, meter.perBar());
         }
     }
     else if (! frame.barStartValid)
     {
-        frame.barStartPpq = L * barsAtPosition.of (frame.ppqPosition, L, perBar);
+        frame.barStartPpq = L * barsAtPosition.of (frame.ppqPosition, meter.perBar());
     }
 
     if (! frame.barCountValid)
     {
-        frame.barCount = floorToInt64 (perBar.divide (frame.barStartPpq) + boundaryOffset);
+        frame.barCount = floorToInt64 (meter.perBar().divide (frame.barStartPpq) + boundaryOffset);
         frame.barCountValid = true;
     }
 
@@ -178,11 +177,11 @@ GrimvaneProcessor::HostFrame GrimvaneProcessor::readHostFrame (int numSamples)
         advanceExpectedTime = addSamples (frame.timeInSamples, numSamples);
     nextBlockPpq = frame.ppqPosition + blockTempo.quarters();
 
-    publishHostFrame (frame, meter);
+    publishHostFrame (frame);
     return frame;
 }
 
-void GrimvaneProcessor::publishHostFrame (const HostFrame& frame, const MeterLengths& lengths)
+void GrimvaneProcessor::publishHostFrame (const HostFrame& frame)
 {
     constexpr auto relaxed = std::memory_order_relaxed;
     hostBpm.store (frame.bpm, relaxed);
@@ -191,10 +190,10 @@ void GrimvaneProcessor::publishHostFrame (const HostFrame& frame, const MeterLen
     const double L = frame.barLengthQuarters;
     if (frame.ppqValid && frame.positionValid && frame.bpmValid && std::isfinite (L) && L > 0.0)
     {
-        const double k = barsFromBarStart.of (frame.ppqPosition - frame.barStartPpq, L, lengths.perBar());
+        const double k = barsFromBarStart.of (frame.ppqPosition - frame.barStartPpq, meter.perBar());
         const double p = frame.ppqPosition - (frame.barStartPpq + k * L);
         const double c = p < 0.0 ? 0.0 : std::min (p, std::max (L - 1.0e-10, 0.0));
-        const double q = lengths.perBeat().divide (c);
+        const double q = meter.perBeat().divide (c);
         const double b = std::floor (q);
         const double bar = k + (double) frame.barCount;
 
@@ -203,7 +202,7 @@ void GrimvaneProcessor::publishHostFrame (const HostFrame& frame, const MeterLen
         hostBarNumber.store (bar >= 0.0 ? (int) std::min (bar, 2147483646.0) + 1 : 1, relaxed);
         hostBeatNumber.store ((int) std::max (b, 0.0) + 1, relaxed);
         hostBeatPhase.store ((float) juce::jlimit (0.0, 1.0, q - b), relaxed);
-        hostBarPhase.store ((float) juce::jlimit (0.0, 1.0, lengths.perBar().divide (c)), relaxed);
+        hostBarPhase.store ((float) juce::jlimit (0.0, 1.0, meter.perBar().divide (c)), relaxed);
     }
     else
     {

@@ -24,8 +24,8 @@ public:
             compute (numerator, denominator);
     }
 
-    double beat() const noexcept { return beatQuarters; }
-    double bar() const noexcept { return barQuarters; }
+    double beat() const noexcept { return beatDivisor.value(); }
+    double bar() const noexcept { return barDivisor.value(); }
     const ExactDivisor& perBeat() const noexcept { return beatDivisor; }
     const ExactDivisor& perBar() const noexcept { return barDivisor; }
 
@@ -34,14 +34,12 @@ private:
     {
         keyNumerator = numerator;
         keyDenominator = denominator;
-        beatQuarters = juce::jlimit (0.125, 4.0, 4.0 / denominator);
-        barQuarters = juce::jlimit (1.0, 32.0, numerator * beatQuarters);
+        const double beatQuarters = juce::jlimit (0.125, 4.0, 4.0 / denominator);
         beatDivisor = ExactDivisor (beatQuarters);
-        barDivisor = ExactDivisor (barQuarters);
+        barDivisor = ExactDivisor (juce::jlimit (1.0, 32.0, numerator * beatQuarters));
     }
 
     int keyNumerator = 0, keyDenominator = 0;
-    double beatQuarters = 1.0, barQuarters = 4.0;
     ExactDivisor beatDivisor { 1.0 }, barDivisor { 4.0 };
 };
 

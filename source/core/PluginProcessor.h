@@ -339,7 +339,7 @@ private:
     void scanBuildSampleLibrary (const juce::File& root);
 
     void cacheParameterPointers();
-    void publishHostFrame (const HostFrame& frame, const MeterLengths& lengths);
+    void publishHostFrame (const HostFrame& frame);
     void clearPublishedPosition();
 
     // Block dispatch (source/core/BlockDispatch.cpp).

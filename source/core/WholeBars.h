@@ -24,8 +24,9 @@ public:
         return std::floor (perBar.divide (x) + boundaryOffset);
     }
 
-    double of (double x, double bar, const ExactDivisor& perBar) noexcept
+    double of (double x, const ExactDivisor& perBar) noexcept
     {
+        const double bar = perBar.value();
         if (std::bit_cast<uint64_t> (bar) == keyBar && low <= x && x <= high)
             return count;
 

@@ -40,12 +40,11 @@ inline __m128 boundedLanes (__m128 x, __m128 low, __m128 high) noexcept
 #endif
 
 // boundedInput over n samples; `out` may be `in`. The compiler leaves the
-// scalar loop unvectorised (the finite test and the select stay branches),
-// which made the copy into the loop history most of an idle block, so it runs
-// four at a time: the same function exactly. That loop is bound by the
-// instructions it issues more than by memory, so it takes sixteen samples a
-// turn, all loaded before any is stored (in place, each lane is still read
-// before its own store).
+// scalar loop unvectorised (the finite test and the select stay branches), so
+// it runs four at a time: the same function exactly. The loop is bound by the
+// instructions it issues more than by memory, so it takes sixteen samples (a
+// whole engine chunk) a turn, all loaded before any is stored (in place, each
+// lane is still read before its own store).
 inline void boundSamples (const float* in, float* out, int n) noexcept
 {
     int i = 0;

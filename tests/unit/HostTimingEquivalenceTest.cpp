@@ -469,7 +469,7 @@ TEST (WholeBars, CountsLikeTheDivisionAcrossBarLinesAndJumps)
             x = std::round (x / bar) * bar + values.uniform (-1.0e-9, 1.0e-9);
         else
             x = values.chance (0.5) ? values.pick (awkwardPositions) : values.anyMagnitude();
-        ASSERT_EQ (bitsOf (cache.of (x, bar, perBar)), bitsOf (std::floor (x / bar + boundaryOffset))) << x << " in bars of " << bar;
+        ASSERT_EQ (bitsOf (cache.of (x, perBar)), bitsOf (std::floor (x / bar + boundaryOffset))) << x << " in bars of " << bar;
         if (! std::isfinite (x))
             x = 0.0;
     }
