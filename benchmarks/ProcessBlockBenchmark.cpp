@@ -24,4 +24,23 @@ void processBlockOfProgram (benchmark::State& state)
 BENCHMARK (processBlockOfProgram)
     ->ArgNames ({ "program", "block", "intensity", "allModules" })
     ->ArgsProduct ({ benchmark::CreateDenseRange (0, 11, 1), { 64, 512 }, { 0, 1 }, { 0, 1 } });
+
+// processBlock of exact silence on a stopped transport, stereo at 48 kHz: the
+// silence test reads every sample, then the block passes untouched.
+// Argument: block size.
+void processStoppedSilence (benchmark::State& state)
+{
+    const auto blockSize = (int) state.range (0);
+    ProcessorHarness harness (sampleRate, blockSize);
+    harness.setTransport (false);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    buffer.clear();
+    for (auto _ : state)
+    {
+        harness.process (buffer);
+        benchmark::ClobberMemory();
+    }
+}
+
+BENCHMARK (processStoppedSilence)->ArgName ("block")->Arg (64)->Arg (512);
 } // namespace

@@ -1,17 +1,38 @@
 #include "core/PluginProcessor.h"
 
+#include <bit>
+#include <cstdint>
+
 namespace
 {
 constexpr float idleIntensity = 1.0e-4f;
 
+// A run's bits ORed together, without the sign: 0 only when every sample is
+// +0 or -0.
+uint32_t magnitudeBits (const float* data, int count) noexcept
+{
+    uint32_t bits = 0;
+    for (int i = 0; i < count; ++i)
+        bits |= std::bit_cast<uint32_t> (data[i]);
+    return bits << 1;
+}
+
+// By the bits: under the block's flush-to-zero mode a denormal compares equal
+// to 0, yet it is input. Sixteen samples at a time, so the test vectorises and
+// still stops soon after the first sound.
 bool isAllZero (const juce::AudioBuffer<float>& buffer)
 {
+    constexpr int run = 16;
+    const int n = buffer.getNumSamples();
     for (int c = 0; c < buffer.getNumChannels(); ++c)
     {
         const float* data = buffer.getReadPointer (c);
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            if (data[i] != 0.0f)
+        int i = 0;
+        for (; i + run <= n; i += run)
+            if (magnitudeBits (data + i, run) != 0)
                 return false;
+        if (magnitudeBits (data + i, n - i) != 0)
+            return false;
     }
     return true;
 }

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
+#include <ostream>
+#include <string>
 #include <vector>
 
 namespace
@@ -312,6 +316,50 @@ TEST (BlockDispatch, SilenceWhileStoppedResetsTheEngineOncePerRun)
     EXPECT_TRUE (engine.historyResetRequest) << "a new run of silence resets again";
     EXPECT_EQ (silent.findMinMax (0, 0, 256), juce::Range<float>());
 }
+
+struct SilenceCase
+{
+    const char* what;
+    float value;
+    bool silent;
+};
+
+void PrintTo (const SilenceCase& c, std::ostream* os) { *os << c.what; }
+
+class SilenceGate : public ::testing::TestWithParam<SilenceCase> {};
+
+// The block runs under flush-to-zero, where a denormal equals 0: only the
+// bits tell it from silence. One sample, first or last, decides.
+TEST_P (SilenceGate, TakesOnlyExactZerosWhileStopped)
+{
+    const auto c = GetParam();
+    ProcessorHarness harness;
+    harness.setTransport (false);
+    auto& p = harness.processor;
+    juce::AudioBuffer<float> buffer (2, 77);
+    for (const int channel : { 0, 1 })
+    {
+        const int index = channel == 0 ? 0 : buffer.getNumSamples() - 1;
+        buffer.clear();
+        harness.process (buffer);
+        ASSERT_TRUE (p.silenceResetDone);
+
+        buffer.clear();
+        buffer.setSample (channel, index, c.value);
+        harness.process (buffer);
+        EXPECT_EQ (p.silenceResetDone, c.silent) << "sample " << index << " of channel " << channel;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    BlockDispatch, SilenceGate,
+    ::testing::Values (SilenceCase { "plus_zero", 0.0f, true }, SilenceCase { "minus_zero", -0.0f, true },
+                       SilenceCase { "smallest_denormal", std::numeric_limits<float>::denorm_min(), false },
+                       SilenceCase { "negative_denormal", -1.0e-40f, false },
+                       SilenceCase { "largest_denormal", std::nextafter (std::numeric_limits<float>::min(), 0.0f), false },
+                       SilenceCase { "smallest_normal", std::numeric_limits<float>::min(), false },
+                       SilenceCase { "negative_smallest_normal", -std::numeric_limits<float>::min(), false }),
+    [] (const auto& info) { return std::string (info.param.what); });
 
 struct BypassCase
 {
