@@ -4,8 +4,8 @@
 // parameter swept from a second thread, and inputs from music to NaN and
 // 1e30. Nothing inside processBlock may allocate, free, lock or sleep; the
 // output stays finite wherever the input was finite or the engines process;
-// with the limiter on and the engines engaged nothing passes the ceiling once
-// 50 ms have settled.
+// with the limiter on and the engines engaged nothing the output stage makes
+// passes the ceiling once 50 ms of its samples have settled.
 
 #include "core/PluginProcessor.h"
 #include "support/AudioThreadTest.h"
@@ -32,7 +32,9 @@ namespace
 namespace guard = audio_thread_guard;
 
 // The engines whose programs the host drives. The cut engine leaves the
-// block as it came while the host is stopped with a position.
+// block as it came while the host is stopped with a position; the filter
+// engine then passes only exact silence as it came, and its output stage's
+// ramps stand still meanwhile.
 struct DrivenEngine
 {
     EngineKind kind;
@@ -230,7 +232,9 @@ TEST_P (HostileHost, NeverAllocatesLocksOrPassesTheCeiling)
     juce::MidiBuffer midi;
     Findings findings;
     bool steady = false;
-    int64_t sinceSegment = 0;
+    // Samples of the segment that went through the output stage with the
+    // limiter on; every reset of a segment comes with its first block.
+    int64_t limitedSamples = 0;
     int segment = -1;
     {
         ParameterSweeper sweeper (*processor);
@@ -240,7 +244,7 @@ TEST_P (HostileHost, NeverAllocatesLocksOrPassesTheCeiling)
             {
                 ++segment;
                 steady = segment % 2 == 0;
-                sinceSegment = 0;
+                limitedSamples = 0;
                 sweeper.hold (steady);
                 processor->setCurrentProgram (programs[(size_t) (segment / 2) % programs.size()]);
                 if (steady)
@@ -279,8 +283,7 @@ TEST_P (HostileHost, NeverAllocatesLocksOrPassesTheCeiling)
             }
 
             const auto engine = processor->programs[(size_t) processor->getCurrentProgram()].engine;
-            const bool settled = steady && sinceSegment >= settle
-                                 && (transport.playing || processesWhileStopped (engine));
+            const bool staged = steady && (transport.playing || (processesWhileStopped (engine) && input != Input::silence));
             for (int ch = 0; ch < c.channels; ++ch)
                 for (int i = 0; i < n; ++i)
                 {
@@ -292,6 +295,7 @@ TEST_P (HostileHost, NeverAllocatesLocksOrPassesTheCeiling)
                              << " input " << (int) input << (transport.playing ? " playing" : " stopped") << ": " << x;
                         return text.str();
                     };
+                    const bool settled = staged && limitedSamples + i >= settle;
                     if (! std::isfinite (x) && (isFinite (input) || settled))
                         findings.note (findings.nonFinite, findings.firstNonFinite, where());
                     if (settled)
@@ -301,7 +305,8 @@ TEST_P (HostileHost, NeverAllocatesLocksOrPassesTheCeiling)
                             findings.note (findings.aboveCeiling, findings.firstAboveCeiling, where());
                     }
                 }
-            sinceSegment += n;
+            if (staged)
+                limitedSamples += n;
             transport.advance (n);
         }
     }
