@@ -18,8 +18,12 @@ if [ ! -x "$validate" ]; then
   echo "test.sh: the plug-in validators are missing: expected $validate" >&2
   exit 1
 fi
-VALIDATE_LOGS=build/validate-logs "$validate" "build/source/KorvathFilter_artefacts/Release/VST3/Korvath Filter.vst3" \
-  0x13369ef0 0x2d583e6b 0xecc91468
+bundle="build/source/KorvathFilter_artefacts/Release/VST3/Korvath Filter.vst3"
+VALIDATE_LOGS=build/validate-logs "$validate" "$bundle" 0x13369ef0 0x2d583e6b 0xecc91468
+# Once more on one seed with pluginval's "Allocations during process" and
+# "Editor stress" sections, which its usual build leaves out: nothing on the
+# audio thread allocates, JUCE's VST3 wrapper included (about 30 s).
+VALIDATE_ALLTESTS=1 VALIDATE_LOGS=build/validate-logs/alltests "$validate" "$bundle" 0x2d583e6b
 
 # The fill engine benchmarks, briefly: each fails when its engine is not in the stage it names.
 fillBenchmarks=$(build/benchmarks/KorvathBenchmarks --benchmark_filter='fillBlock' --benchmark_min_time=0.01)
