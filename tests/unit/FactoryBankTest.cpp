@@ -1,11 +1,15 @@
 #include "core/PluginProcessor.h"
 #include "support/AudioFileFixtures.h"
+#include "support/StateFixtures.h"
 
 #include "BinaryData.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -285,5 +289,59 @@ TEST_F (DecodeWav, LeavesTheAssetAloneWhenTheFileGivesNothing)
     presetAsset();
     sharedProcessor().decodeWav (nullptr, 100, "Decoded", asset);
     expectUnchanged();
+}
+
+// Hosts build instances on several threads at once; they share one decode.
+TEST (FactoryBank, InstancesBuiltOnEightThreadsAtOnceShareOneDecodedBank)
+{
+    const int decodesBefore = FactoryBank::decodeCount();
+    constexpr int threads = 8, perThread = 2;
+    std::vector<std::unique_ptr<GrimvaneProcessor>> instances (threads * perThread);
+    std::atomic<int> waiting { threads };
+    std::vector<std::thread> builders;
+    for (int t = 0; t < threads; ++t)
+        builders.emplace_back ([&, t] {
+            --waiting;
+            while (waiting.load() > 0)
+                std::this_thread::yield();
+            for (int k = 0; k < perThread; ++k)
+                instances[(size_t) (t * perThread + k)] = std::make_unique<GrimvaneProcessor>();
+        });
+    for (auto& b : builders)
+        b.join();
+
+    EXPECT_LE (FactoryBank::decodeCount() - decodesBefore, 1);
+    const auto& first = *instances.front();
+    for (const auto& p : instances)
+    {
+        for (size_t id = 0; id < FactoryBank::size(); ++id)
+            EXPECT_EQ (&p->factoryBank[id], &first.factoryBank[id]) << id;
+        EXPECT_EQ (p->buildSlotAssets[1].load(), &first.factoryBank[12]);
+    }
+    EXPECT_EQ (first.factoryBank[12].audio.getNumSamples(), rows[12].frames);
+}
+
+// The bank lives while any instance holds it, whichever instance decoded it;
+// choices made by a state load or a chooser point into it.
+TEST (FactoryBank, OutlivesTheInstanceThatDecodedItAndChoicesPointIntoIt)
+{
+    auto decoder = std::make_unique<GrimvaneProcessor>();
+    GrimvaneProcessor kept;
+    const int decodes = FactoryBank::decodeCount();
+    decoder.reset();
+
+    GrimvaneProcessor later;
+    EXPECT_EQ (FactoryBank::decodeCount(), decodes) << "no new decode while an instance holds the bank";
+    EXPECT_EQ (&later.factoryBank[13], &kept.factoryBank[13]);
+
+    ASSERT_TRUE (kept.selectBuildSampleChoice (BuildSourceKind::gabber, "factory:3").wasOk());
+    EXPECT_EQ (kept.buildSlotAssets[5].load(), &later.factoryBank[3]);
+    loadState (later, makeStateBlock (stateXml ("stateVersion=\"10\" buildSampleChoice3=\"factory:9\"")));
+    EXPECT_EQ (later.buildSlotAssets[3].load(), &kept.factoryBank[9]);
+
+    const auto* stab = kept.buildSlotAssets[2].load();
+    ASSERT_NE (stab, nullptr);
+    EXPECT_EQ (stab->name, "KV Rave Stab C");
+    EXPECT_EQ (stab->audio.getNumSamples(), rows[13].frames);
 }
 } // namespace
