@@ -1,4 +1,5 @@
 #include "core/PluginProcessor.h"
+#include "samples/PitchDetector.h"
 #include "support/AudioFileFixtures.h"
 #include "support/StateFixtures.h"
 
@@ -179,6 +180,40 @@ TEST_P (FactorySamples, KicksSitLowAndTonalOnesSoundAtTheirRoot)
         const double cents = 100.0 * (semitones - 12.0 * std::round (semitones / 12.0));
         EXPECT_LT (std::abs (cents), 25.0) << hz << " Hz";
         EXPECT_GE (hz, 35.0);
+    }
+}
+
+// A roar and a stab, not a sine at the root: the plug-in's own detector hears
+// C in them (the spectrum's strongest partial is a C, above), the root
+// partial holds a small share of the energy (a sine: 95 % and more) and
+// their overtones reach above 1.5 kHz, the roar's rasp most of all.
+TEST (FactoryBank, TheRoarAndTheStabAreRichAtTheirRoot)
+{
+    struct Case
+    {
+        int id;
+        double highestRootShare, leastShareAbove1500Hz;
+    };
+    const Case cases[] = { { 12, 0.3, 0.15 }, { 13, 0.3, 0.03 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (rows[c.id].name);
+        const auto& asset = sharedProcessor().factoryBank[(size_t) c.id];
+        EXPECT_EQ (detectPitchClass (asset, false), 0);
+
+        constexpr int order = 18;
+        const auto magnitudes = spectrum (asset.audio, 2400, order, true);
+        const double binHz = 48000.0 / (1 << order), rootHz = 130.8128;
+        double total = 0.0, root = 0.0, high = 0.0;
+        for (size_t b = 1; b < magnitudes.size(); ++b)
+        {
+            const double energy = (double) magnitudes[b] * magnitudes[b], hz = (double) b * binHz;
+            total += energy;
+            root += std::abs (hz / rootHz - 1.0) < 0.03 ? energy : 0.0;
+            high += hz > 1500.0 ? energy : 0.0;
+        }
+        EXPECT_LT (root / total, c.highestRootShare);
+        EXPECT_GT (high / total, c.leastShareAbove1500Hz);
     }
 }
 
