@@ -21,7 +21,6 @@ public:
     explicit FactoryBank (Assets own);
 
     const SampleAsset& operator[] (size_t id) const noexcept { return (*assets)[id]; }
-    static constexpr size_t size() noexcept { return factorySampleCount; }
 
     // How many times this process has decoded the factory samples.
     static int decodeCount() noexcept;

@@ -136,7 +136,8 @@ std::optional<LibrarySampleEntry> entryFor (const juce::File& file)
 // Kernel file systems that only look like folders: /proc alone never ends
 // (every task's fd folder links back into the tree). devtmpfs reports tmpfs'
 // type and cannot be told from it; it is walked, and ends, since its links
-// into /proc are refused here.
+// into /proc are refused here. A folder statfs cannot describe is not
+// entered either.
 bool isPseudoFileSystem (const juce::File& folder)
 {
 #if JUCE_LINUX

@@ -5,9 +5,9 @@
 #include <utility>
 
 // Gives the processor a factory bank of its own: a copy of its current one,
-// changed by edit (a function of FactoryBank::Assets&). The shared bank stays
-// untouched for every other instance, and the slots that chose a factory
-// sample are pointed into the new bank, as they pointed into the old one.
+// changed by edit (a function of FactoryBank::Assets&), so the shared bank
+// stays as it is for every other instance. Slots that point into the old bank
+// are pointed at the same samples in the new one.
 template <typename Edit>
 void editFactoryBank (GrimvaneProcessor& p, Edit&& edit)
 {
@@ -18,7 +18,7 @@ void editFactoryBank (GrimvaneProcessor& p, Edit&& edit)
     std::forward<Edit> (edit) (assets);
     p.factoryBank = FactoryBank (std::move (assets));
     for (auto& slot : p.buildSlotAssets)
-        for (size_t id = 0; id < FactoryBank::size(); ++id)
+        for (size_t id = 0; id < (size_t) factorySampleCount; ++id)
             if (slot.load() == &old[id])
                 slot.store (&p.factoryBank[id]);
 }

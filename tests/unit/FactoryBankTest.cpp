@@ -349,7 +349,7 @@ TEST (FactoryBank, InstancesBuiltOnEightThreadsAtOnceShareOneDecodedBank)
     const auto& first = *instances.front();
     for (const auto& p : instances)
     {
-        for (size_t id = 0; id < FactoryBank::size(); ++id)
+        for (size_t id = 0; id < (size_t) factorySampleCount; ++id)
             EXPECT_EQ (&p->factoryBank[id], &first.factoryBank[id]) << id;
         EXPECT_EQ (p->buildSlotAssets[1].load(), &first.factoryBank[12]);
     }
