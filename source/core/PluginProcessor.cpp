@@ -11,7 +11,6 @@ GrimvaneProcessor::GrimvaneProcessor()
     initPrograms();
     currentProgram.store (0);
     cacheParameterPointers();
-    buildFactoryBank();
     initialiseBuildSampleSelections();
     loadPreset (0);
 }

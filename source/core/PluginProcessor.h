@@ -11,6 +11,7 @@
 #include "core/StutterPreset.h"
 #include "samples/BuildSampleChoices.h"
 #include "samples/BuildSourceKind.h"
+#include "samples/FactoryBank.h"
 #include "samples/LibrarySampleEntry.h"
 #include "samples/SampleAsset.h"
 #include "engines/OutputStageRamps.h"
@@ -115,8 +116,9 @@ public:
 
     bool hostBypassActive = false;
 
-    // Written only by the constructor.
-    std::array<SampleAsset, factorySampleCount> factoryBank;
+    // The process's shared factory samples, taken by the constructor and never
+    // replaced, so the slots may point into it for the processor's lifetime.
+    FactoryBank factoryBank;
 
     // User lanes: paths and assets under sampleMutex; the audio thread loads
     // the asset pointers without it.
@@ -179,7 +181,7 @@ public:
 
     // Decodes an in-memory WAV file into an asset with the given display name;
     // a file that cannot be read leaves the asset's rate and name as they were.
-    void decodeWav (const void* data, size_t size, const juce::String& name, SampleAsset& asset) const;
+    static void decodeWav (const void* data, size_t size, const juce::String& name, SampleAsset& asset);
 
     // Key and tempo read from a file name without its extension; pure, any thread.
     // The root is 0..11 or -1 (no key, or two different keys); the tempo 40..400 or 0.
@@ -330,7 +332,6 @@ private:
                                         BuildSampleId mainSample, BuildSampleId accentSample, BuildRhythm rhythm);
     StutterPreset& addStutterProgram (int index, const char* id, const char* name, StutterPattern pattern);
 
-    void buildFactoryBank();
     // The last step of every successful choice: engines reset, host told.
     juce::Result choiceStored();
     // Sets the cancel flag, joins the scan thread and clears the running flag.

@@ -1,6 +1,11 @@
+#include "samples/FactoryBank.h"
+
 #include "core/PluginProcessor.h"
 
 #include "BinaryData.h"
+
+#include <atomic>
+#include <mutex>
 
 namespace
 {
@@ -30,17 +35,42 @@ const std::array<FactoryRow, factorySampleCount> factoryRows { {
     { BinaryData::kv_vox_roar_c_wav, BinaryData::kv_vox_roar_c_wavSize, "KV Vox Roar C", 0, true },
     { BinaryData::kv_rave_stab_c_wav, BinaryData::kv_rave_stab_c_wavSize, "KV Rave Stab C", 0, true },
 } };
-} // namespace
 
-void GrimvaneProcessor::buildFactoryBank()
+std::atomic<int> decodes { 0 };
+
+std::shared_ptr<const FactoryBank::Assets> decodeFactoryAssets()
 {
-    for (size_t id = 0; id < factoryBank.size(); ++id)
+    auto assets = std::make_shared<FactoryBank::Assets>();
+    for (size_t id = 0; id < assets->size(); ++id)
     {
         const auto& row = factoryRows[id];
-        factoryBank[id] = SampleAsset();
-        decodeWav (row.data, (size_t) row.size, row.name, factoryBank[id]);
+        auto& asset = (*assets)[id];
+        GrimvaneProcessor::decodeWav (row.data, (size_t) row.size, row.name, asset);
         // The table's root and tonal flag stand whatever decoding left.
-        factoryBank[id].rootPitchClass = row.rootPitchClass;
-        factoryBank[id].tonal = row.tonal;
+        asset.rootPitchClass = row.rootPitchClass;
+        asset.tonal = row.tonal;
+    }
+    ++decodes;
+    return assets;
+}
+} // namespace
+
+FactoryBank::FactoryBank()
+{
+    // Held weakly, so the decoded audio goes with the last bank: nothing is
+    // left for a leak checker, and no static destructor at exit can free it
+    // under an instance that still plays.
+    static std::mutex mutex;
+    static std::weak_ptr<const Assets> shared;
+    const std::scoped_lock lock (mutex);
+    assets = shared.lock();
+    if (assets == nullptr)
+    {
+        assets = decodeFactoryAssets();
+        shared = assets;
     }
 }
+
+FactoryBank::FactoryBank (Assets own) : assets (std::make_shared<const Assets> (std::move (own))) {}
+
+int FactoryBank::decodeCount() noexcept { return decodes.load(); }

@@ -135,7 +135,7 @@ juce::String GrimvaneProcessor::getOrDecodeExternalSample (BuildSourceKind kind,
     return {};
 }
 
-void GrimvaneProcessor::decodeWav (const void* data, size_t size, const juce::String& name, SampleAsset& asset) const
+void GrimvaneProcessor::decodeWav (const void* data, size_t size, const juce::String& name, SampleAsset& asset)
 {
     if (data == nullptr)
         return;

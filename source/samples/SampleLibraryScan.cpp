@@ -3,9 +3,16 @@
 #include "core/PluginProcessor.h"
 #include "samples/BuildSampleChoices.h"
 
+#include <algorithm>
 #include <array>
 #include <initializer_list>
 #include <set>
+
+#include <sys/stat.h>
+#if JUCE_LINUX
+ #include <linux/magic.h>
+ #include <sys/vfs.h>
+#endif
 
 namespace
 {
@@ -125,6 +132,101 @@ std::optional<LibrarySampleEntry> entryFor (const juce::File& file)
                   - 30 * (int) path.contains ("/serum/") - 5;
     return entry;
 }
+
+// Kernel file systems that only look like folders: /proc alone never ends
+// (every task's fd folder links back into the tree). devtmpfs reports tmpfs'
+// type and cannot be told from it; it is walked, and ends, since its links
+// into /proc are refused here. A folder statfs cannot describe is not
+// entered either.
+bool isPseudoFileSystem (const juce::File& folder)
+{
+#if JUCE_LINUX
+    constexpr unsigned long pseudoTypes[] = { PROC_SUPER_MAGIC,   SYSFS_MAGIC,         DEVPTS_SUPER_MAGIC, DEBUGFS_MAGIC,
+                                              TRACEFS_MAGIC,      SECURITYFS_MAGIC,    SELINUX_MAGIC,      SMACK_MAGIC,
+                                              CGROUP_SUPER_MAGIC, CGROUP2_SUPER_MAGIC, PSTOREFS_MAGIC,     EFIVARFS_MAGIC,
+                                              BINFMTFS_MAGIC,     BPF_FS_MAGIC,        NSFS_MAGIC,         USBDEVICE_SUPER_MAGIC };
+    struct statfs fs {};
+    if (::statfs (folder.getFullPathName().toRawUTF8(), &fs) != 0)
+        return true;
+    return std::find (std::begin (pseudoTypes), std::end (pseudoTypes), (unsigned long) fs.f_type) != std::end (pseudoTypes);
+#else
+    juce::ignoreUnused (folder);
+    return false;
+#endif
+}
+
+// A depth-first walk in the order the file system gives that enters every
+// folder once, by device and inode, whatever path or link reaches it: links
+// to packs outside the root are followed, links back into the tree (or to
+// "/") end where they meet a folder already seen.
+struct LibraryWalk
+{
+    LibraryWalk (const juce::File& folder, const std::atomic<bool>& cancelFlag, const std::function<void (const juce::File&)>& hook)
+        : root (folder), cancel (cancelFlag), beforeEachFile (hook)
+    {
+    }
+
+    const juce::File& root;
+    const std::atomic<bool>& cancel;
+    const std::function<void (const juce::File&)>& beforeEachFile;
+
+    bool skipProductFolder = root.getFileName().equalsIgnoreCase ("Valtoren");
+    juce::File skipFolder = root.getChildFile ("Thudwright");
+    std::set<std::pair<dev_t, ino_t>> enteredFolders;
+    std::set<std::pair<juce::String, juce::int64>> seen;
+    std::vector<LibrarySampleEntry> found;
+
+    // False when the walk was cancelled.
+    bool enterRoot() { return ! firstEntry (root) || enter (root); }
+
+    bool firstEntry (const juce::File& folder)
+    {
+        struct stat info {};
+        return ::stat (folder.getFullPathName().toRawUTF8(), &info) == 0 && S_ISDIR (info.st_mode)
+               && ! isPseudoFileSystem (folder) && enteredFolders.insert ({ info.st_dev, info.st_ino }).second;
+    }
+
+    bool enter (const juce::File& folder)
+    {
+        for (const auto& item : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+        {
+            // Checked at folders too, so a tree of empty folders still sees it.
+            if (cancel.load())
+                return false;
+            const auto file = item.getFile();
+            if (item.isDirectory())
+            {
+                if (firstEntry (file) && ! enter (file))
+                    return false;
+                continue;
+            }
+            if (beforeEachFile)
+                beforeEachFile (file);
+            if (cancel.load())
+                return false;
+            visit (file);
+        }
+        return true;
+    }
+
+    void visit (const juce::File& file)
+    {
+        if (skipProductFolder && file.isAChildOf (skipFolder))
+            return;
+        // macOS writes a "._" AppleDouble companion, with no audio in it, beside every file on foreign drives.
+        if (file.getFileName().startsWith ("._"))
+            return;
+        if (! namesRegularFile (file.getFullPathName()) || ! file.hasFileExtension (audioExtensions))
+            return;
+
+        auto entry = entryFor (file);
+        if (! entry)
+            return;
+        if (! seen.insert ({ file.getFileName().toLowerCase(), std::max<juce::int64> (file.getSize(), 0) }).second)
+            return;
+        found.push_back (std::move (*entry));
+    }
+};
 } // namespace
 
 bool librarySortOrder (const LibrarySampleEntry& a, const LibrarySampleEntry& b)
@@ -139,39 +241,10 @@ bool librarySortOrder (const LibrarySampleEntry& a, const LibrarySampleEntry& b)
 std::optional<std::vector<LibrarySampleEntry>> collectLibrarySamples (const juce::File& root, const std::atomic<bool>& cancel,
                                                                       const std::function<void (const juce::File&)>& beforeEachFile)
 {
-    const bool skipProductFolder = root.getFileName().equalsIgnoreCase ("Valtoren");
-    const auto skipFolder = root.getChildFile ("Thudwright");
-
-    std::vector<LibrarySampleEntry> found;
-    std::set<std::pair<juce::String, juce::int64>> seen;
-
-    // Folders are visited too, only so that a tree of empty folders still
-    // sees the cancel flag; links back to an ancestor are not followed.
-    for (const auto& item : juce::RangedDirectoryIterator (root, true, "*", juce::File::findFilesAndDirectories,
-                                                           juce::File::FollowSymlinks::noCycles))
-    {
-        if (cancel.load())
-            return std::nullopt;
-        if (item.isDirectory())
-            continue;
-
-        const auto file = item.getFile();
-        if (beforeEachFile)
-            beforeEachFile (file);
-        if (cancel.load())
-            return std::nullopt;
-        if (skipProductFolder && file.isAChildOf (skipFolder))
-            continue;
-        if (! namesRegularFile (file.getFullPathName()) || ! file.hasFileExtension (audioExtensions))
-            continue;
-
-        auto entry = entryFor (file);
-        if (! entry)
-            continue;
-        if (! seen.insert ({ file.getFileName().toLowerCase(), std::max<juce::int64> (file.getSize(), 0) }).second)
-            continue;
-        found.push_back (std::move (*entry));
-    }
+    LibraryWalk walk { root, cancel, beforeEachFile };
+    if (! walk.enterRoot())
+        return std::nullopt;
+    auto& found = walk.found;
 
     std::stable_sort (found.begin(), found.end(), librarySortOrder);
 

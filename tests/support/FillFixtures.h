@@ -2,6 +2,7 @@
 
 #include "core/FactoryPrograms.h"
 #include "core/PluginProcessor.h"
+#include "support/FactoryAssets.h"
 
 #include <functional>
 
@@ -82,7 +83,10 @@ struct Engine
         setKick (makeAsset (4800));
     }
 
-    void setKick (SampleAsset asset) { processor.factoryBank[0] = std::move (asset); }
+    void setKick (SampleAsset asset)
+    {
+        editFactoryBank (processor, [&asset] (FactoryBank::Assets& bank) { bank[0] = std::move (asset); });
+    }
 
     SampleBuildEngine& engine() { return processor.sampleBuildEngine; }
 

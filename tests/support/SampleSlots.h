@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/PluginProcessor.h"
+#include "support/FactoryAssets.h"
 
 #include <array>
 
@@ -70,11 +71,13 @@ inline void makeFillProgramCurrent (GrimvaneProcessor& p, int presetIndex = 0)
 // or not the bank decoded; or empties one so it does not.
 inline void setFactoryLoaded (GrimvaneProcessor& p, int id, bool loaded)
 {
-    p.factoryBank[(size_t) id].audio.setSize (2, loaded ? 16 : 0);
+    editFactoryBank (p, [id, loaded] (FactoryBank::Assets& bank) { bank[(size_t) id].audio.setSize (2, loaded ? 16 : 0); });
 }
 
 inline void loadWholeFactoryBank (GrimvaneProcessor& p)
 {
-    for (int id = 0; id < factorySampleCount; ++id)
-        setFactoryLoaded (p, id, true);
+    editFactoryBank (p, [] (FactoryBank::Assets& bank) {
+        for (auto& asset : bank)
+            asset.audio.setSize (2, 16);
+    });
 }

@@ -171,9 +171,11 @@ TEST (FillPanelPainting, RendersThePageAndPaintsItsValues)
     const auto kick = [] (GrimvaneProcessor& p, bool tonal)
     {
         loadWholeFactoryBank (p);
-        p.factoryBank[0].name = "KV Punch";
-        p.factoryBank[0].tonal = tonal;
-        p.factoryBank[0].rootPitchClass = tonal ? 0 : -1;
+        editFactoryBank (p, [tonal] (FactoryBank::Assets& bank) {
+            bank[0].name = "KV Punch";
+            bank[0].tonal = tonal;
+            bank[0].rootPitchClass = tonal ? 0 : -1;
+        });
     };
     const std::vector<Render> renders {
         { "fill-page-idle.png", [&] (GrimvaneProcessor& p) { kick (p, false); }, noAdjust, quiet, quiet },

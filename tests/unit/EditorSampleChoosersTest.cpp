@@ -29,10 +29,12 @@ juce::File writeWav (const TempFolder& folder, const juce::String& name)
 void nameFactorySamples (GrimvaneProcessor& p)
 {
     loadWholeFactoryBank (p);
-    p.factoryBank[0].name = "KV Punch";
-    p.factoryBank[3].name = "KV Sub C";
-    p.factoryBank[3].tonal = true;
-    p.factoryBank[3].rootPitchClass = 0;
+    editFactoryBank (p, [] (FactoryBank::Assets& bank) {
+        bank[0].name = "KV Punch";
+        bank[3].name = "KV Sub C";
+        bank[3].tonal = true;
+        bank[3].rootPitchClass = 0;
+    });
 }
 
 TEST (SampleChoosers, TheUserFamilyWithoutAFileOffersNothing)

@@ -1,11 +1,16 @@
 #include "core/PluginProcessor.h"
+#include "samples/PitchDetector.h"
 #include "support/AudioFileFixtures.h"
+#include "support/StateFixtures.h"
 
 #include "BinaryData.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -178,6 +183,40 @@ TEST_P (FactorySamples, KicksSitLowAndTonalOnesSoundAtTheirRoot)
     }
 }
 
+// A roar and a stab, not a sine at the root: the plug-in's own detector hears
+// C in them (the spectrum's strongest partial is a C, above), the root
+// partial holds a small share of the energy (a sine: 95 % and more) and
+// their overtones reach above 1.5 kHz, the roar's rasp most of all.
+TEST (FactoryBank, TheRoarAndTheStabAreRichAtTheirRoot)
+{
+    struct Case
+    {
+        int id;
+        double highestRootShare, leastShareAbove1500Hz;
+    };
+    const Case cases[] = { { 12, 0.3, 0.15 }, { 13, 0.3, 0.03 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (rows[c.id].name);
+        const auto& asset = sharedProcessor().factoryBank[(size_t) c.id];
+        EXPECT_EQ (detectPitchClass (asset, false), 0);
+
+        constexpr int order = 18;
+        const auto magnitudes = spectrum (asset.audio, 2400, order, true);
+        const double binHz = 48000.0 / (1 << order), rootHz = 130.8128;
+        double total = 0.0, root = 0.0, high = 0.0;
+        for (size_t b = 1; b < magnitudes.size(); ++b)
+        {
+            const double energy = (double) magnitudes[b] * magnitudes[b], hz = (double) b * binHz;
+            total += energy;
+            root += std::abs (hz / rootHz - 1.0) < 0.03 ? energy : 0.0;
+            high += hz > 1500.0 ? energy : 0.0;
+        }
+        EXPECT_LT (root / total, c.highestRootShare);
+        EXPECT_GT (high / total, c.leastShareAbove1500Hz);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P (FactoryBank, FactorySamples, testing::Range (0, factorySampleCount),
                           [] (const auto& info) { return juce::String (rows[info.param].resource).upToLastOccurrenceOf ("_", false, false).toStdString(); });
 
@@ -285,5 +324,59 @@ TEST_F (DecodeWav, LeavesTheAssetAloneWhenTheFileGivesNothing)
     presetAsset();
     sharedProcessor().decodeWav (nullptr, 100, "Decoded", asset);
     expectUnchanged();
+}
+
+// Hosts build instances on several threads at once; they share one decode.
+TEST (FactoryBank, InstancesBuiltOnEightThreadsAtOnceShareOneDecodedBank)
+{
+    const int decodesBefore = FactoryBank::decodeCount();
+    constexpr int threads = 8, perThread = 2;
+    std::vector<std::unique_ptr<GrimvaneProcessor>> instances (threads * perThread);
+    std::atomic<int> waiting { threads };
+    std::vector<std::thread> builders;
+    for (int t = 0; t < threads; ++t)
+        builders.emplace_back ([&, t] {
+            --waiting;
+            while (waiting.load() > 0)
+                std::this_thread::yield();
+            for (int k = 0; k < perThread; ++k)
+                instances[(size_t) (t * perThread + k)] = std::make_unique<GrimvaneProcessor>();
+        });
+    for (auto& b : builders)
+        b.join();
+
+    EXPECT_LE (FactoryBank::decodeCount() - decodesBefore, 1);
+    const auto& first = *instances.front();
+    for (const auto& p : instances)
+    {
+        for (size_t id = 0; id < (size_t) factorySampleCount; ++id)
+            EXPECT_EQ (&p->factoryBank[id], &first.factoryBank[id]) << id;
+        EXPECT_EQ (p->buildSlotAssets[1].load(), &first.factoryBank[12]);
+    }
+    EXPECT_EQ (first.factoryBank[12].audio.getNumSamples(), rows[12].frames);
+}
+
+// The bank lives while any instance holds it, whichever instance decoded it;
+// choices made by a state load or a chooser point into it.
+TEST (FactoryBank, OutlivesTheInstanceThatDecodedItAndChoicesPointIntoIt)
+{
+    auto decoder = std::make_unique<GrimvaneProcessor>();
+    GrimvaneProcessor kept;
+    const int decodes = FactoryBank::decodeCount();
+    decoder.reset();
+
+    GrimvaneProcessor later;
+    EXPECT_EQ (FactoryBank::decodeCount(), decodes) << "no new decode while an instance holds the bank";
+    EXPECT_EQ (&later.factoryBank[13], &kept.factoryBank[13]);
+
+    ASSERT_TRUE (kept.selectBuildSampleChoice (BuildSourceKind::gabber, "factory:3").wasOk());
+    EXPECT_EQ (kept.buildSlotAssets[5].load(), &later.factoryBank[3]);
+    loadState (later, makeStateBlock (stateXml ("stateVersion=\"10\" buildSampleChoice3=\"factory:9\"")));
+    EXPECT_EQ (later.buildSlotAssets[3].load(), &kept.factoryBank[9]);
+
+    const auto* stab = kept.buildSlotAssets[2].load();
+    ASSERT_NE (stab, nullptr);
+    EXPECT_EQ (stab->name, "KV Rave Stab C");
+    EXPECT_EQ (stab->audio.getNumSamples(), rows[13].frames);
 }
 } // namespace

@@ -64,8 +64,10 @@ int withFillPrograms (ProcessorHarness& harness)
 {
     auto& p = harness.processor;
     const int first = fill::appendFillPrograms (p);
-    for (const int id : { 0, 1, 2, 11, 12, 13 })
-        p.factoryBank[(size_t) id] = fill::makeAsset (6000, 44100.0, [] (int i) { return std::sin (0.05f * (float) i); }, 2);
+    editFactoryBank (p, [] (FactoryBank::Assets& bank) {
+        for (const int id : { 0, 1, 2, 11, 12, 13 })
+            bank[(size_t) id] = fill::makeAsset (6000, 44100.0, [] (int i) { return std::sin (0.05f * (float) i); }, 2);
+    });
     return first;
 }
 

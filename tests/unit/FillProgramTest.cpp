@@ -15,7 +15,9 @@ struct FillSession
         auto& p = harness.processor;
         const int first = fill::appendFillPrograms (p);
         p.setCurrentProgram (first);
-        p.factoryBank[0] = fill::makeAsset (9600, 48000.0, [] (int i) { return i % 40 < 20 ? 1.0f : -1.0f; }, 2);
+        editFactoryBank (p, [] (FactoryBank::Assets& bank) {
+            bank[0] = fill::makeAsset (9600, 48000.0, [] (int i) { return i % 40 < 20 ? 1.0f : -1.0f; }, 2);
+        });
         harness.setParameter ("intensity", 100.0f);
     }
 

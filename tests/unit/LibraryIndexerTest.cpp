@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <thread>
@@ -60,6 +61,7 @@ TEST (LibraryIndexer, ClassifiesFilesByFolderAndName)
         { "Lib/Plugin.vst3/Kick.wav", std::nullopt, 0, false, 0 },
         { "Lib/Misc/Kick.txt", std::nullopt, 0, false, 0 },
         { "Lib/Misc/Pad.wav", std::nullopt, 0, false, 0 },
+        { "Lib/Kicks/._Zaag Kick F.wav", std::nullopt, 0, false, 0 },
         { "Lib/Vocals/Zang \xc3\xa9\xc3\xa9n.wav", K::vocal, -1, false, 0 },
     };
     for (const auto& e : examples)
@@ -194,6 +196,54 @@ TEST (LibraryIndexer, ACancelledWalkReturnsNothingEvenAmongEmptyFolders)
                       cancel = true;
                   }).has_value());
     EXPECT_EQ (seen, 1);
+}
+
+// Scans that once never ended: a link to the root's parent, a link to "/"
+// (and through it /proc), and /dev as the root. Each scan ends (ctest's
+// timeout bounds these), finds the root's own kick once by the root's path
+// and publishes its count.
+TEST (LibraryWalk, EndsAtLinksToAncestorsAndTheFileSystemRootAndOnDev)
+{
+    TempFolder up, all;
+    up.file ("Outside/Stabs/Stab Outside C.wav");
+    up.file ("Lib/Kicks/Kick Walked Up.wav");
+    ASSERT_TRUE (up.root.createSymbolicLink (up.root.getChildFile ("Lib/Kicks/Parent"), true));
+    all.file ("Lib/Kicks/Kick Walked All.wav");
+    ASSERT_TRUE (juce::File ("/").createSymbolicLink (all.root.getChildFile ("Lib/Kicks/Everything"), true));
+
+    struct Case
+    {
+        juce::File root;
+        const char* ownKick; // empty: none
+        int entries;         // -1: whatever the machine holds
+    };
+    const Case cases[] = {
+        { up.root.getChildFile ("Lib"), "Kick Walked Up", 2 },
+        { all.root.getChildFile ("Lib"), "Kick Walked All", -1 },
+        { juce::File ("/dev"), "", -1 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.root.getFullPathName());
+        GrimvaneProcessor p;
+        p.startBuildSampleLibraryScan (c.root);
+        p.libraryScanThread.join();
+
+        const std::scoped_lock lock (p.sampleChoiceMutex);
+        const auto& entries = p.librarySamples;
+        EXPECT_EQ (p.libraryStatusText, "READY / " + juce::String ((int) entries.size()) + " HARD-DANCE SAMPLES");
+        if (c.entries >= 0)
+        {
+            EXPECT_EQ ((int) entries.size(), c.entries);
+        }
+        if (*c.ownKick != 0)
+        {
+            EXPECT_EQ (std::count_if (entries.begin(), entries.end(), [&] (const auto& e) { return e.name == c.ownKick; }), 1);
+            const auto* own = find (entries, c.ownKick);
+            ASSERT_NE (own, nullptr);
+            EXPECT_EQ (own->path, c.root.getChildFile ("Kicks/" + juce::String (c.ownKick) + ".wav").getFullPathName());
+        }
+    }
 }
 
 // Waits for the scan thread to finish; a hang fails the test instead of the run.

@@ -215,48 +215,61 @@ Stereo noiseFill (int frames)
     return out;
 }
 
-// A growled sawtooth through vowel formants that move from "ah" to "oh",
-// over a plain body at the root.
+// A screamed "ah" closing towards "oh": a saw at the root, roughened by
+// low-passed noise (the rasp), with breath in it, through five vowel
+// formants and driven hard into an asymmetric clipper, over a little body
+// at the root. The first formant closes onto the fourth harmonic, so the
+// strongest partial stays a C.
 Stereo voxRoarC (int frames)
 {
     struct Formant
     {
         double fromHz, toHz, gain;
     };
-    constexpr Formant formants[] = { { 730.0, 570.0, 1.0 }, { 1090.0, 840.0, 0.6 }, { 2440.0, 2410.0, 0.35 } };
+    constexpr Formant formants[] = {
+        { 640.0, 523.0, 1.0 }, { 1150.0, 900.0, 0.8 }, { 2500.0, 2400.0, 0.8 }, { 3300.0, 3100.0, 0.9 }, { 4300.0, 4100.0, 0.7 },
+    };
+    constexpr double drive[] = { 8.0, 7.0 };
+    constexpr double bias = 0.35;
     Stereo out (frames);
-    std::array<Biquad, 3> filters;
-    SineOscillator root;
+    Noise rasp (91), breath (92);
     const double hz = noteHz (48);
     const double length = seconds (frames);
+    std::array<std::array<Biquad, 5>, 2> filters;
+    std::array<Biquad, 2> roughness { makeFilter (Shape::lowPass, 70.0, 0.7), makeFilter (Shape::lowPass, 90.0, 0.7) };
+    SineOscillator root;
     for (int i = 0; i < frames; ++i)
     {
         const double t = seconds (i);
         const double x = t / length;
-        const double saw = sawSample (hz, t);
-        double vowel = 0.0;
-        for (size_t f = 0; f < filters.size(); ++f)
-        {
-            filters[f].set (Shape::bandPass, formants[f].fromHz + (formants[f].toHz - formants[f].fromHz) * x, 6.0);
-            vowel += formants[f].gain * filters[f].process (saw);
-        }
-        const double growl = 0.75 + 0.25 * std::sin (twoPi * 31.0 * t);
-        const double env = std::min (1.0, t / 0.03) * holdDecay (t, 1.0, 0.12);
-        const double voice = std::tanh (3.0 * growl * vowel);
+        const double saw = sawSample (hz, t, 12000.0);
         const double body = root.next (hz);
-        out.left[(size_t) i] = env * (0.45 * voice + 0.8 * body);
-        out.right[(size_t) i] = env * (0.45 * std::tanh (2.6 * growl * vowel) + 0.8 * body);
+        const double env = std::min (1.0, t / 0.03) * holdDecay (t, 1.0, 0.12);
+        for (size_t c = 0; c < 2; ++c)
+        {
+            const double rough = 1.0 + 2.5 * roughness[c].process (rasp.next());
+            const double source = saw * rough + 0.35 * breath.next();
+            double vowel = 0.0;
+            for (size_t f = 0; f < filters[c].size(); ++f)
+            {
+                filters[c][f].set (Shape::bandPass, formants[f].fromHz + (formants[f].toHz - formants[f].fromHz) * x, 5.0);
+                vowel += formants[f].gain * filters[c][f].process (source);
+            }
+            const double voice = std::tanh (drive[c] * vowel + bias) - std::tanh (bias);
+            (c == 0 ? out.left : out.right)[(size_t) i] = env * (0.7 * voice + 0.3 * body);
+        }
     }
     return out;
 }
 
-// A minor chord of detuned saws through a closing low-pass, on a root sine.
+// A minor chord of three detuned saws per note, through a low-pass that
+// closes with a short envelope, on a saw an octave below.
 Stereo raveStabC (int frames)
 {
     constexpr int chord[] = { 60, 63, 67, 72 };
+    constexpr double detune[] = { 0.993, 1.0, 1.007 };
     Stereo out (frames);
-    auto filterL = makeFilter (Shape::lowPass, 6000.0, 2.0), filterR = filterL;
-    SineOscillator root;
+    auto filterL = makeFilter (Shape::lowPass, 8000.0, 1.4), filterR = filterL;
     const double rootHz = noteHz (48);
     for (int i = 0; i < frames; ++i)
     {
@@ -265,16 +278,16 @@ Stereo raveStabC (int frames)
         for (const int note : chord)
         {
             const double hz = noteHz (note);
-            left += sawSample (hz * 0.996, t, 7000.0) + sawSample (hz * 1.002, t, 7000.0);
-            right += sawSample (hz * 0.998, t, 7000.0) + sawSample (hz * 1.004, t, 7000.0);
+            left += sawSample (hz * detune[0], t) + sawSample (hz * detune[1], t) + 0.6 * sawSample (hz * detune[2], t);
+            right += 0.6 * sawSample (hz * detune[0], t) + sawSample (hz * detune[1], t) + sawSample (hz * detune[2], t);
         }
-        const double cutoff = 500.0 + 5500.0 * std::exp (-t / 0.1);
-        filterL.set (Shape::lowPass, cutoff, 2.0);
-        filterR.set (Shape::lowPass, cutoff, 2.0);
-        const double env = std::min (1.0, t / 0.002) * holdDecay (t, 0.08, 0.1);
-        const double body = root.next (rootHz);
-        out.left[(size_t) i] = env * (0.12 * filterL.process (left) + body);
-        out.right[(size_t) i] = env * (0.12 * filterR.process (right) + body);
+        const double sub = 2.0 * sawSample (rootHz, t);
+        const double cutoff = 900.0 + 7000.0 * std::exp (-t / 0.07);
+        filterL.set (Shape::lowPass, cutoff, 1.4);
+        filterR.set (Shape::lowPass, cutoff, 1.4);
+        const double env = std::min (1.0, t / 0.002) * holdDecay (t, 0.05, 0.08);
+        out.left[(size_t) i] = env * std::tanh (0.25 * filterL.process (left + sub));
+        out.right[(size_t) i] = env * std::tanh (0.25 * filterR.process (right + sub));
     }
     return out;
 }
