@@ -55,8 +55,8 @@ struct ProjectModifiedNotices final : juce::AudioProcessorListener
     std::atomic<int> count { 0 };
 };
 
-// Runs this host's message loop for long enough that the wrapper's posted
-// notices arrive.
+// Runs this host's message loop for 250 ms, far longer than the millisecond
+// or so that the wrapper's posted notices take to arrive.
 void letPostedNoticesArrive()
 {
     for (int round = 0; round < 25; ++round)
