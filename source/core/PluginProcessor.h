@@ -152,9 +152,10 @@ public:
     // Sets the nine sample slots to their defaults.
     void initialiseBuildSampleSelections();
     // Assigns a choice text to the slot of a sample family.
-    juce::Result selectBuildSampleChoice (BuildSourceKind kind, const juce::String& text);
+    juce::Result selectBuildSampleChoice (BuildSourceKind kind, const juce::String& text,
+                                          HostNotice notice = HostNotice::send);
     // Takes a user file into a user lane (0..3); lane 0 is also the user slot.
-    juce::Result loadUserSampleWithResult (int lane, const juce::File& file);
+    juce::Result loadUserSampleWithResult (int lane, const juce::File& file, HostNotice notice = HostNotice::send);
     // The entries a sample chooser offers for a family.
     std::vector<BuildSampleChoice> getBuildSampleChoices (BuildSourceKind kind) const;
 
@@ -332,8 +333,11 @@ private:
                                         BuildSampleId mainSample, BuildSampleId accentSample, BuildRhythm rhythm);
     StutterPreset& addStutterProgram (int index, const char* id, const char* name, StutterPattern pattern);
 
-    // The last step of every successful choice: engines reset, host told.
-    juce::Result choiceStored();
+    // The last step of every successful choice: engines reset, host told
+    // unless the notice is withheld.
+    juce::Result choiceStored (HostNotice notice);
+    // Tells the host that state outside the parameters changed.
+    void noticeSampleChange (HostNotice notice);
     // Sets the cancel flag, joins the scan thread and clears the running flag.
     void stopBuildSampleLibraryScan();
     // The scan thread's body: walks the folder and hands the result over.

@@ -116,6 +116,7 @@ bool isWellFormedUtf8 (const char* text, size_t length)
         {
             extra = 2;
             lowest = lead == 0xe0 ? 0xa0 : 0x80;
+            highest = lead == 0xed ? 0x9f : 0xbf; // ED A0..BF would be the surrogates U+D800..DFFF
         }
         else if (lead >= 0xf0 && lead <= 0xf4)
         {

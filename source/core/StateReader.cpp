@@ -99,9 +99,9 @@ void restoreUserSamples (GrimvaneProcessor& p, const juce::ValueTree& saved, int
     {
         for (int lane = 0; lane < userSampleLanes; ++lane)
             if (namesRegularFile (paths[(size_t) lane]))
-                p.loadUserSampleWithResult (lane, juce::File (paths[(size_t) lane]));
+                p.loadUserSampleWithResult (lane, juce::File (paths[(size_t) lane]), HostNotice::withhold);
     }
-    else if (namesRegularFile (paths[0]) && p.loadUserSampleWithResult (0, juce::File (paths[0])).wasOk())
+    else if (namesRegularFile (paths[0]) && p.loadUserSampleWithResult (0, juce::File (paths[0]), HostNotice::withhold).wasOk())
     {
         const std::scoped_lock lock (p.sampleMutex);
         p.userSampleAssets[1].store (p.userSampleAssets[0].load());
@@ -130,10 +130,10 @@ void replaySampleChoices (GrimvaneProcessor& p, const juce::ValueTree& saved)
 
         if (text == "scene" || text.startsWith ("factory:"))
         {
-            p.selectBuildSampleChoice ((BuildSourceKind) slot, text);
+            p.selectBuildSampleChoice ((BuildSourceKind) slot, text, HostNotice::withhold);
             continue;
         }
-        if (namesRegularFile (text) && p.selectBuildSampleChoice ((BuildSourceKind) slot, text).wasOk())
+        if (namesRegularFile (text) && p.selectBuildSampleChoice ((BuildSourceKind) slot, text, HostNotice::withhold).wasOk())
             continue;
 
         // Missing, not a file, or undecodable: the text stays with no sample.

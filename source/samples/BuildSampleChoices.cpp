@@ -88,7 +88,7 @@ void GrimvaneProcessor::initialiseBuildSampleSelections()
         buildSampleChoices[(size_t) slot] = defaultSampleChoice (slot);
 }
 
-juce::Result GrimvaneProcessor::loadUserSampleWithResult (int lane, const juce::File& file)
+juce::Result GrimvaneProcessor::loadUserSampleWithResult (int lane, const juce::File& file, HostNotice notice)
 {
     if (lane < 0 || lane >= userSampleLaneCount)
         return juce::Result::fail ("Invalid sample lane.");
@@ -116,15 +116,15 @@ juce::Result GrimvaneProcessor::loadUserSampleWithResult (int lane, const juce::
             const std::scoped_lock lock (sampleChoiceMutex);
             buildSampleChoices[userSlot] = path;
         }
-        updateHostDisplay (ChangeDetails().withNonParameterStateChanged (true));
+        noticeSampleChange (notice);
     }
     return juce::Result::ok();
 }
 
-juce::Result GrimvaneProcessor::selectBuildSampleChoice (BuildSourceKind kind, const juce::String& text)
+juce::Result GrimvaneProcessor::selectBuildSampleChoice (BuildSourceKind kind, const juce::String& text, HostNotice notice)
 {
     if (kind == BuildSourceKind::user)
-        return loadUserSampleWithResult (0, juce::File::createFileWithoutCheckingPath (text));
+        return loadUserSampleWithResult (0, juce::File::createFileWithoutCheckingPath (text), notice);
 
     const int slot = sampleSlotOfKind ((uint8_t) kind);
     if (slot == 0 && text == "scene")
@@ -165,21 +165,27 @@ juce::Result GrimvaneProcessor::selectBuildSampleChoice (BuildSourceKind kind, c
             }
         }
         ++sampleChoicesRevision;
-        return choiceStored();
+        return choiceStored (notice);
     }
 
     {
         const std::scoped_lock lock (sampleChoiceMutex);
         buildSampleChoices[(size_t) slot] = text;
     }
-    return choiceStored();
+    return choiceStored (notice);
 }
 
-juce::Result GrimvaneProcessor::choiceStored()
+juce::Result GrimvaneProcessor::choiceStored (HostNotice notice)
 {
     pendingEngineReset.store (true);
-    updateHostDisplay (ChangeDetails().withNonParameterStateChanged (true));
+    noticeSampleChange (notice);
     return juce::Result::ok();
+}
+
+void GrimvaneProcessor::noticeSampleChange (HostNotice notice)
+{
+    if (notice == HostNotice::send)
+        updateHostDisplay (ChangeDetails().withNonParameterStateChanged (true));
 }
 
 std::vector<BuildSampleChoice> GrimvaneProcessor::getBuildSampleChoices (BuildSourceKind kind) const

@@ -27,6 +27,15 @@ struct BuildSampleChoice
     bool operator== (const BuildSampleChoice&) const = default;
 };
 
+// Whether a sample operation tells the host that the project changed. A
+// state being loaded is no edit: the host would mark the project as modified
+// the moment it is opened.
+enum class HostNotice
+{
+    send,
+    withhold,
+};
+
 // The slot a family selects: kinds above 8 count as 8.
 int sampleSlotOfKind (uint8_t kind);
 

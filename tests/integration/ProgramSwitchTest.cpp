@@ -17,28 +17,6 @@ const FactoryProgram factoryPrograms[] {
     { "fx.air_pressure", "10010000" },    { "fx.shepard_launch", "10000101" }, { "fx.triple_impact", "11100000" },
 };
 
-// The plug-in's own block inside the host's saved state: the hosting code
-// wraps it as base64 under "IComponent"; the block is "VC2!", a little-endian
-// length and the XML text.
-std::unique_ptr<juce::XmlElement> pluginStateOf (HostedPlugin& host)
-{
-    juce::MemoryBlock state;
-    host.instance().getStateInformation (state);
-    const auto wrapper = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
-    if (wrapper == nullptr || wrapper->getChildByName ("IComponent") == nullptr)
-        return {};
-
-    juce::MemoryBlock block;
-    if (! block.fromBase64Encoding (wrapper->getChildByName ("IComponent")->getAllSubText()) || block.getSize() < 8
-        || std::memcmp (block.getData(), "VC2!", 4) != 0)
-        return {};
-
-    const auto length = (size_t) juce::ByteOrder::littleEndianInt (static_cast<const char*> (block.getData()) + 4);
-    if (8 + length > block.getSize())
-        return {};
-    return juce::parseXML (juce::String::fromUTF8 (static_cast<const char*> (block.getData()) + 8, (int) length));
-}
-
 juce::String savedValue (const juce::XmlElement& state, const juce::String& parameterId)
 {
     for (auto* child : state.getChildWithTagNameIterator ("PARAM"))

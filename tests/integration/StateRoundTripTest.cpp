@@ -1,4 +1,8 @@
 #include "BuiltPlugin.h"
+#include "support/AudioFileFixtures.h"
+#include "support/MessageLoop.h"
+
+#include <atomic>
 
 namespace
 {
@@ -29,6 +33,36 @@ void expectDefaults (const HostedPlugin& host)
     {
         const auto* parameter = host.findParameter (setting.key);
         EXPECT_EQ (parameter->getValue(), parameter->getDefaultValue()) << setting.key;
+    }
+}
+
+// Counts the notices that make a host mark its project as modified. The
+// plug-in's wrapper posts them to its own message thread, so they may arrive
+// from there.
+struct ProjectModifiedNotices final : juce::AudioProcessorListener
+{
+    explicit ProjectModifiedNotices (juce::AudioProcessor& p) : processor (p) { processor.addListener (this); }
+    ~ProjectModifiedNotices() override { processor.removeListener (this); }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        if (details.nonParameterStateChanged)
+            ++count;
+    }
+
+    juce::AudioProcessor& processor;
+    std::atomic<int> count { 0 };
+};
+
+// Runs this host's message loop for 250 ms, far longer than the millisecond
+// or so that the wrapper's posted notices take to arrive.
+void letPostedNoticesArrive()
+{
+    for (int round = 0; round < 25; ++round)
+    {
+        dispatchPendingMessages();
+        juce::Thread::sleep (10);
     }
 }
 } // namespace
@@ -64,4 +98,38 @@ TEST (StateRoundTrip, HostRefusesFilesThatAreNoSavedState)
     EXPECT_TRUE (host->loadState (garbage).failed());
     EXPECT_TRUE (host->loadState (stateFile ("missing.state")).failed());
     expectDefaults (*host);
+}
+
+TEST (StateRoundTrip, OpeningAProjectLeavesItUnmodified)
+{
+    TempFolder temp;
+    const auto take = temp.file ("User/Take.wav");
+    const auto wav = fixtures::wavBytes ({}, fixtures::sineFrames (2, 480, 220.0, 48000.0));
+    ASSERT_TRUE (take.replaceWithData (wav.getData(), wav.getSize()));
+    const auto library = temp.folder ("Library");
+
+    const auto host = loadBuiltPlugin();
+    ASSERT_NE (host, nullptr);
+    const auto own = pluginStateOf (*host);
+    ASSERT_NE (own, nullptr);
+    ASSERT_EQ (own->getIntAttribute ("stateVersion"), 10);
+    juce::XmlElement withSamples (*own);
+    withSamples.setAttribute ("buildSampleChoice4", take.getFullPathName());
+    withSamples.setAttribute ("userSamplePath1", take.getFullPathName());
+    withSamples.setAttribute ("sampleLibraryRoot", library.getFullPathName());
+
+    ProjectModifiedNotices notices (host->instance());
+    for (const auto* state : { own.get(), &withSamples })
+    {
+        ASSERT_TRUE (loadPluginState (*host, *state));
+        letPostedNoticesArrive();
+    }
+    EXPECT_EQ (notices.count.load(), 0);
+
+    // The load took the samples and the folder all the same.
+    const auto loaded = pluginStateOf (*host);
+    ASSERT_NE (loaded, nullptr);
+    EXPECT_EQ (loaded->getStringAttribute ("buildSampleChoice4"), take.getFullPathName());
+    EXPECT_EQ (loaded->getStringAttribute ("userSamplePath1"), take.getFullPathName());
+    EXPECT_EQ (loaded->getStringAttribute ("sampleLibraryRoot"), library.getFullPathName());
 }

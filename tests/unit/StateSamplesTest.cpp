@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace
 {
 // Saved-state attribute text: the XML escapes for the few characters paths may hold.
@@ -30,6 +32,16 @@ struct SampleFiles
     }
 
     juce::String path (const juce::String& relative) const { return temp.root.getChildFile (relative).getFullPathName(); }
+
+    // A session's sample keys: choices that load, a missing one and a FIFO,
+    // user lanes that are a folder and a file, and the library folder.
+    std::string sessionAttributes() const
+    {
+        return "stateVersion=\"10\"" + attr ("buildSampleChoice0", path ("Gone.wav")) + attr ("buildSampleChoice2", path ("Stabs/Stab Eb.wav"))
+               + attr ("buildSampleChoice4", path ("User/Take.wav")) + attr ("buildSampleChoice7", path ("Pipe.wav"))
+               + attr ("userSamplePath2", path ("Folder.wav")) + attr ("userSamplePath3", path ("User/Lane 3.wav"))
+               + attr ("sampleLibraryRoot", temp.root.getFullPathName());
+    }
 
     TempFolder temp;
 };
@@ -172,15 +184,8 @@ TEST (StateSamples, VersionNineKeepsTheLibraryAndResetsTheSlots)
 TEST (StateSamples, SavingAfterALoadWritesTheSameTextsAndPaths)
 {
     SampleFiles files;
-    const std::string attributes = "stateVersion=\"10\"" + attr ("buildSampleChoice0", files.path ("Gone.wav"))
-                                   + attr ("buildSampleChoice2", files.path ("Stabs/Stab Eb.wav"))
-                                   + attr ("buildSampleChoice4", files.path ("User/Take.wav"))
-                                   + attr ("buildSampleChoice7", files.path ("Pipe.wav"))
-                                   + attr ("userSamplePath2", files.path ("Folder.wav"))
-                                   + attr ("userSamplePath3", files.path ("User/Lane 3.wav"))
-                                   + attr ("sampleLibraryRoot", files.temp.root.getFullPathName());
     GrimvaneProcessor first;
-    loadState (first, makeStateBlock (stateXml (attributes)));
+    loadState (first, makeStateBlock (stateXml (files.sessionAttributes())));
     const auto block = saveState (first);
 
     GrimvaneProcessor second;
@@ -196,5 +201,37 @@ TEST (StateSamples, SavingAfterALoadWritesTheSameTextsAndPaths)
     EXPECT_EQ (b.userPaths[1], files.path ("Folder.wav"));
     for (size_t slot = 0; slot < 9; ++slot)
         EXPECT_EQ (a.assets[slot] == nullptr, b.assets[slot] == nullptr) << slot;
+}
+
+// Opening a project is no edit: the host would mark it modified at once.
+TEST (StateSamples, LoadsTellTheHostNothingWhileEditsAfterThemStillDo)
+{
+    SampleFiles files;
+    GrimvaneProcessor p;
+    HostChangeCounter host (p);
+    // Its own save replays the scene and factory choices; version 3 loads lane 1 from its old key.
+    for (const auto& block : { saveState (p), makeStateBlock (stateXml ("stateVersion=\"3\"" + attr ("userSamplePath", files.path ("User/Take.wav")))),
+                               makeStateBlock (stateXml (files.sessionAttributes())) })
+        loadState (p, block);
+    EXPECT_EQ (host.count, 0);
+    // The loads stored what they always did.
+    ASSERT_NE (p.buildSlotAssets[2].load(), nullptr);
+    EXPECT_EQ (p.buildSlotAssets[2].load()->name, "Stab Eb");
+    EXPECT_NE (p.userSampleAssets[0].load(), nullptr);
+    EXPECT_NE (p.userSampleAssets[2].load(), nullptr);
+
+    const std::pair<const char*, std::function<juce::Result()>> edits[] = {
+        { "factory choice", [&] { return p.selectBuildSampleChoice (BuildSourceKind::kick, "factory:3"); } },
+        { "scene", [&] { return p.selectBuildSampleChoice (BuildSourceKind::kick, "scene"); } },
+        { "library file", [&] { return p.selectBuildSampleChoice (BuildSourceKind::stab, files.path ("Stabs/Stab Eb.wav")); } },
+        { "user family", [&] { return p.selectBuildSampleChoice (BuildSourceKind::user, files.path ("User/Lane 3.wav")); } },
+        { "user lane 1", [&] { return p.loadUserSampleWithResult (0, juce::File (files.path ("User/Take.wav"))); } },
+    };
+    for (const auto& [what, edit] : edits)
+    {
+        const int before = host.count;
+        ASSERT_TRUE (edit().wasOk()) << what;
+        EXPECT_EQ (host.count, before + 1) << what;
+    }
 }
 } // namespace
