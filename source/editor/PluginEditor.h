@@ -193,6 +193,18 @@ private:
     void paintCutCharacters (juce::Graphics&, int cutPosition) const;
     void paintCutPattern (juce::Graphics&, int cutPosition) const;
     void paintModuleStrip (juce::Graphics&, juce::Colour accent) const;
+
+    // The filter page's footer shows each module's switch and depth; it is
+    // repainted only when they differ from what it last showed.
+    struct ModuleLamp
+    {
+        bool on = false;
+        int depth = 0;
+        bool operator== (const ModuleLamp&) const = default;
+    };
+    using ModuleStrip = std::array<ModuleLamp, fxModuleCount>;
+    ModuleStrip currentModuleStrip() const;
+    void updateModuleStripDisplay();
     void paintFillPanel (juce::Graphics&) const;
     void paintFillHostBox (juce::Graphics&, const PhrasePosition&) const;
     void paintFillStepCells (juce::Graphics&) const;
@@ -240,6 +252,7 @@ private:
     int fileChooserSerial = 0; // counts the dialogs opened, so a late release spares a newer one
 
     uint8_t shownEngine = 0;
+    ModuleStrip shownModuleStrip {};
     std::array<std::array<int32_t, 16>, 4> stepStateCache {};
     int32_t lastProgramIndex = -1;
     std::array<bool, 4> laneMuteCache {};
