@@ -53,7 +53,8 @@ public:
     };
 
     // The big intensity knob. With the "binaryArm" property (the fill page) a
-    // click toggles it between 0 and 100 and a drag snaps to the nearer end.
+    // click toggles it between 0 and 100, a drag snaps to the nearer end and a
+    // double-click is only its two clicks.
     class ArmIntensitySlider : public juce::Slider
     {
     public:
@@ -62,6 +63,7 @@ public:
         void mouseDown (const juce::MouseEvent&) override;
         void mouseDrag (const juce::MouseEvent&) override;
         void mouseUp (const juce::MouseEvent&) override;
+        void mouseDoubleClick (const juce::MouseEvent&) override;
 
     private:
         bool moved = false; // the gesture has travelled far enough to be a drag
