@@ -115,6 +115,67 @@ TEST (EditorLook, ToggleDrawsItsLampOnlyWhenOn)
     toggle.setLookAndFeel (nullptr);
 }
 
+// A panel of the editor's colour for a control to be drawn on.
+struct Backdrop : juce::Component
+{
+    void paint (juce::Graphics& g) override { g.fillAll (editorPalette::plateDeep); }
+};
+
+TEST (EditorLook, DisabledButtonsAreDrawnDimmedInEveryPart)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    GrimvaneEditor::ValtorenLook look;
+    const auto contrast = [] (juce::Colour c)
+    {
+        const auto b = editorPalette::plateDeep;
+        return std::abs (c.getRed() - b.getRed()) + std::abs (c.getGreen() - b.getGreen()) + std::abs (c.getBlue() - b.getBlue());
+    };
+    struct Style
+    {
+        const char* flag; // empty for a plain button, "toggle" for a toggle
+        bool on;
+    };
+    for (const auto& style : { Style { "selectorChip", true }, Style { "selectorChip", false }, Style { "loadSample", false },
+                               Style { "", false }, Style { "programRow", true }, Style { "modeTab", true },
+                               Style { "toggle", true }, Style { "toggle", false } })
+    {
+        Backdrop backdrop;
+        backdrop.setBounds (0, 0, 96, 34);
+        const bool toggle = juce::String (style.flag) == "toggle";
+        std::unique_ptr<juce::Button> button;
+        if (toggle)
+            button = std::make_unique<juce::ToggleButton> ("LOOP");
+        else
+            button = std::make_unique<juce::TextButton> ("BEAT 2");
+        if (*style.flag != 0 && ! toggle)
+            button->getProperties().set (style.flag, true);
+        button->setToggleState (style.on, juce::dontSendNotification);
+        button->setLookAndFeel (&look);
+        backdrop.addAndMakeVisible (*button);
+        button->setBounds (4, 4, 88, 26);
+
+        const auto enabled = backdrop.createComponentSnapshot (backdrop.getLocalBounds(), true, 1.0f);
+        button->setEnabled (false);
+        const auto disabled = backdrop.createComponentSnapshot (backdrop.getLocalBounds(), true, 1.0f);
+        button->setLookAndFeel (nullptr);
+
+        // No pixel of the plate, its outline or the text stands out more; the whole fades, yet still shows.
+        int64_t enabledContrast = 0, disabledContrast = 0, stronger = 0;
+        for (int y = 0; y < enabled.getHeight(); ++y)
+            for (int x = 0; x < enabled.getWidth(); ++x)
+            {
+                const int a = contrast (enabled.getPixelAt (x, y)), b = contrast (disabled.getPixelAt (x, y));
+                enabledContrast += a;
+                disabledContrast += b;
+                stronger += b > a + 3 ? 1 : 0;
+            }
+        SCOPED_TRACE (juce::String (style.flag) + (style.on ? " on" : " off"));
+        EXPECT_EQ (stronger, 0);
+        EXPECT_LT (disabledContrast, enabledContrast * 2 / 3);
+        EXPECT_GT (disabledContrast, enabledContrast / 5);
+    }
+}
+
 TEST (EditorLook, PlateCornersAreCutByAtMostAQuarterOfTheSmallerSide)
 {
     juce::Image image (juce::Image::ARGB, 40, 40, true);
