@@ -245,7 +245,7 @@ void GrimvaneEditor::paintPanels (juce::Graphics& g, juce::Colour accent) const
     {
         g.setColour (accent);
         // In the strip between the module toggles and the plate's edge.
-        label (g, "8-MODULE INTENSITY DECK", { 630, 514, 190, 8 }, right);
+        label (g, "8-MODULE INTENSITY DECK", { 630, 509, 190, 12 }, right);
         return;
     }
 

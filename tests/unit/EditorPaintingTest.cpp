@@ -1,3 +1,4 @@
+#include "editor/DesignCanvas.h"
 #include "editor/EditorFonts.h"
 #include "editor/EditorStyle.h"
 #include "editor/EditorText.h"
@@ -234,4 +235,34 @@ TEST (EditorLook, ControlTextAndDecorationsScaleWithTheEditor)
     ASSERT_EQ (valueBoxTextHeights.size(), 3u);
     EXPECT_NEAR (valueBoxTextHeights[0], 15.0f * 0.8f, 0.01f);
     EXPECT_NEAR (valueBoxTextHeights[2], 15.0f * 1.4f, 0.01f);
+}
+
+TEST (EditorPainting, TheDeckCaptionSitsInsideItsPlateClearOfTheTogglesAndTheBorder)
+{
+    for (const auto& [width, height] : { std::pair { 688, 480 }, std::pair { 860, 600 }, std::pair { 1204, 840 } })
+    {
+        SCOPED_TRACE (width);
+        OpenEditor open (width, height);
+        const auto image = render (*open.editor);
+        const DesignCanvas canvas (open.editor->getLocalBounds());
+
+        // The caption's brass letters, between the toggles' top and the plate's bottom.
+        const auto region = canvas.toWindow ({ 600, 478, 236, 56 });
+        juce::Rectangle<int> caption;
+        for (int y = region.getY(); y < region.getBottom(); ++y)
+            for (int x = region.getX(); x < region.getRight(); ++x)
+                if (near (image.getPixelAt (x, y), editorPalette::brass, 60))
+                    caption = caption.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : caption.getUnion ({ x, y, 1, 1 });
+        ASSERT_FALSE (caption.isEmpty());
+
+        // The plate's 1-unit outline on its bottom edge at design y 522 begins on this row.
+        const int border = (int) std::floor (canvas.offsetY + canvas.scale * 521.5f);
+        const int toggleBottom = open.probe.fxToggles()[7].getBottom();
+        EXPECT_GE (caption.getY(), toggleBottom + 1) << caption.toString();
+        EXPECT_LE (caption.getBottom() + 2, border) << caption.toString() << " border row " << border;
+
+        const auto plain = image.getPixelAt (canvas.toWindow ({ 600, 522, 1, 1 }).getX(), border);
+        for (int x = caption.getX(); x < caption.getRight(); ++x)
+            EXPECT_TRUE (near (image.getPixelAt (x, border), plain, 16)) << "the border line under x " << x;
+    }
 }
