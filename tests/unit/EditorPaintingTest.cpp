@@ -248,11 +248,7 @@ TEST (EditorPainting, TheDeckCaptionSitsInsideItsPlateClearOfTheTogglesAndTheBor
 
         // The caption's brass letters, between the toggles' top and the plate's bottom.
         const auto region = canvas.toWindow ({ 600, 478, 236, 56 });
-        juce::Rectangle<int> caption;
-        for (int y = region.getY(); y < region.getBottom(); ++y)
-            for (int x = region.getX(); x < region.getRight(); ++x)
-                if (near (image.getPixelAt (x, y), editorPalette::brass, 60))
-                    caption = caption.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : caption.getUnion ({ x, y, 1, 1 });
+        const auto caption = boundsOf (image.getClippedImage (region), editorPalette::brass, 60) + region.getPosition();
         ASSERT_FALSE (caption.isEmpty());
 
         // The plate's 1-unit outline on its bottom edge at design y 522 begins on this row.
