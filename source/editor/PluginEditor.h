@@ -195,6 +195,10 @@ private:
     void paintCutCharacters (juce::Graphics&, int cutPosition) const;
     void paintCutPattern (juce::Graphics&, int cutPosition) const;
     void paintModuleStrip (juce::Graphics&, juce::Colour accent) const;
+    void paintFillPanel (juce::Graphics&) const;
+    void paintFillHostBox (juce::Graphics&, const PhrasePosition&) const;
+    void paintFillStepCells (juce::Graphics&) const;
+    int cutPosition() const;
 
     // The filter page's footer shows each module's switch and depth; it is
     // repainted only when they differ from what it last showed.
@@ -207,10 +211,6 @@ private:
     using ModuleStrip = std::array<ModuleLamp, fxModuleCount>;
     ModuleStrip currentModuleStrip() const;
     void updateModuleStripDisplay();
-    void paintFillPanel (juce::Graphics&) const;
-    void paintFillHostBox (juce::Graphics&, const PhrasePosition&) const;
-    void paintFillStepCells (juce::Graphics&) const;
-    int cutPosition() const;
 
     ValtorenLook look;
     GrimvaneProcessor& processorRef;
