@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 #include <map>
-#include <regex>
 #include <set>
 
 // The README's pictures are copies of renders the editor tests write into the
@@ -52,11 +51,15 @@ int pixelsThatDiffer (const juce::Image& a, const juce::Image& b)
 
 TEST (DocsPictures, TheTableListsExactlyThePicturesTheReadmeNames)
 {
-    const auto readme = juce::File (KORVATH_SOURCE_DIR).getChildFile ("README.md").loadFileAsString().toStdString();
-    const std::regex picture (R"(docs/([A-Za-z0-9_.-]+\.png))");
+    const auto readme = juce::File (KORVATH_SOURCE_DIR).getChildFile ("README.md").loadFileAsString();
     std::set<juce::String> named, listed;
-    for (auto it = std::sregex_iterator (readme.begin(), readme.end(), picture); it != std::sregex_iterator(); ++it)
-        named.insert ((*it)[1].str());
+    for (int at = readme.indexOf ("docs/"); at >= 0; at = readme.indexOf (at + 1, "docs/"))
+    {
+        const auto name = readme.substring (at + 5).initialSectionContainingOnly (
+            "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_.-").trimCharactersAtEnd (".");
+        if (name.endsWith (".png"))
+            named.insert (name);
+    }
     for (const auto& [name, render] : picturesAndRenders())
         listed.insert (name);
     EXPECT_EQ (named, listed) << "README.md and docs/pictures.txt";
