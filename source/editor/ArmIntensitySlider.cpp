@@ -32,3 +32,11 @@ void GrimvaneEditor::ArmIntensitySlider::mouseUp (const juce::MouseEvent& e)
     }
     juce::Slider::mouseUp (e);
 }
+
+void GrimvaneEditor::ArmIntensitySlider::mouseDoubleClick (const juce::MouseEvent& e)
+{
+    // The attachment's double-click-to-default arrives after the second click
+    // has toggled, and would undo it.
+    if (! hasFlag (*this, "binaryArm"))
+        juce::Slider::mouseDoubleClick (e);
+}

@@ -96,7 +96,8 @@ void GrimvaneEditor::resized()
     for (int m = 0; m < fxModuleCount; ++m)
     {
         place (fxPowerSliders[(size_t) m], 35.0f + 99.5f * (float) m, 458, 93.5f, 16);
-        place (fxToggles[(size_t) m], 35.0f + 99.5f * (float) m, 478, 93.5f, 36);
+        // 30 tall, so the deck caption below them stays clear of the plate's edge.
+        place (fxToggles[(size_t) m], 35.0f + 99.5f * (float) m, 478, 93.5f, 30);
     }
 }
 

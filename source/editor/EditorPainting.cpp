@@ -245,7 +245,7 @@ void GrimvaneEditor::paintPanels (juce::Graphics& g, juce::Colour accent) const
     {
         g.setColour (accent);
         // In the strip between the module toggles and the plate's edge.
-        label (g, "8-MODULE INTENSITY DECK", { 630, 514, 190, 8 }, right);
+        label (g, "8-MODULE INTENSITY DECK", { 630, 509, 190, 12 }, right);
         return;
     }
 
@@ -330,12 +330,12 @@ void GrimvaneEditor::paintModuleStrip (juce::Graphics& g, juce::Colour accent) c
 {
     drawPlate (g, { 24, 532, 812, 44 }, voidBlack, brassDeep.withAlpha ((juce::uint8) 0x80), 6);
     g.setFont (uiFont (8));
+    const auto strip = currentModuleStrip();
     for (int m = 0; m < fxModuleCount; ++m)
     {
         const int x = 36 + 98 * m;
         const auto fx = (float) x;
-        const bool on = fxToggles[(size_t) m].getToggleState();
-        const int depth = valueOf (fxPowerSliders[(size_t) m]);
+        const auto [on, depth] = strip[(size_t) m];
 
         if (m >= 1)
             fill (g, brassDeep.withAlpha ((juce::uint8) 0x57), { fx, 538, 1, 31 });

@@ -104,7 +104,8 @@ void GrimvaneEditor::paintFillPanel (juce::Graphics& g) const
     fill (g, signalMint, { 818, 458, 2, 56 });
     g.setColour (signalMint);
     g.setFont (uiFont (8));
-    label (g, "DROP", { 778, 508, 42, 12 }, right);
+    // Below the last step cell, clear of the drop line it names.
+    label (g, "DROP", { 770, 512, 44, 9 }, right);
 
     drawPlate (g, { 24, 532, 812, 44 }, voidBlack, alpha (brassDeep, 0x80), 6);
     g.setColour (voltage);

@@ -47,6 +47,7 @@ GrimvaneEditor::GrimvaneEditor (GrimvaneProcessor& owner) : AudioProcessorEditor
     refreshBuildSampleChoices (true);
     updateBuildSelectorDisplay (true);
     updateBuildSequencerDisplay (true);
+    shownModuleStrip = currentModuleStrip();
 
     startTimer (33);
 }
@@ -184,12 +185,13 @@ void GrimvaneEditor::buildModules()
             toggle.setTooltip ("AIR adds input-following filtered noise. Switch it off for a noise-free sweep.");
         setAccent (toggle, brass);
         bindButton (fxOnId (m), toggle);
-        toggle.onClick = repaintEditor();
+        // Only the footer shows a module's switch and depth.
+        toggle.onClick = [this] { updateModuleStripDisplay(); };
 
         auto& power = fxPowerSliders[(size_t) m];
         setAccent (power, brass);
         addAndMakeVisible (power);
         bindSlider (fxPowerId (m), power);
-        power.onValueChange = repaintEditor();
+        power.onValueChange = [this] { updateModuleStripDisplay(); };
     }
 }

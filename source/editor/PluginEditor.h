@@ -53,7 +53,8 @@ public:
     };
 
     // The big intensity knob. With the "binaryArm" property (the fill page) a
-    // click toggles it between 0 and 100 and a drag snaps to the nearer end.
+    // click toggles it between 0 and 100, a drag snaps to the nearer end and a
+    // double-click is only its two clicks.
     class ArmIntensitySlider : public juce::Slider
     {
     public:
@@ -62,6 +63,7 @@ public:
         void mouseDown (const juce::MouseEvent&) override;
         void mouseDrag (const juce::MouseEvent&) override;
         void mouseUp (const juce::MouseEvent&) override;
+        void mouseDoubleClick (const juce::MouseEvent&) override;
 
     private:
         bool moved = false; // the gesture has travelled far enough to be a drag
@@ -198,6 +200,18 @@ private:
     void paintFillStepCells (juce::Graphics&) const;
     int cutPosition() const;
 
+    // The filter page's footer shows each module's switch and depth; it is
+    // repainted only when they differ from what it last showed.
+    struct ModuleLamp
+    {
+        bool on = false;
+        int depth = 0;
+        bool operator== (const ModuleLamp&) const = default;
+    };
+    using ModuleStrip = std::array<ModuleLamp, fxModuleCount>;
+    ModuleStrip currentModuleStrip() const;
+    void updateModuleStripDisplay();
+
     ValtorenLook look;
     GrimvaneProcessor& processorRef;
     juce::TooltipWindow tooltipWindow { this };
@@ -240,6 +254,7 @@ private:
     int fileChooserSerial = 0; // counts the dialogs opened, so a late release spares a newer one
 
     uint8_t shownEngine = 0;
+    ModuleStrip shownModuleStrip {};
     std::array<std::array<int32_t, 16>, 4> stepStateCache {};
     int32_t lastProgramIndex = -1;
     std::array<bool, 4> laneMuteCache {};

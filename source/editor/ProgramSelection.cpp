@@ -52,13 +52,28 @@ void GrimvaneEditor::timerCallback()
     }
 
     if (shownEngine == 0)
-    {
-        const auto strip = DesignCanvas (getLocalBounds()).toWindow (footerStrip).getIntersection (getLocalBounds());
-        if (! strip.isEmpty())
-            repaint (strip);
-    }
+        updateModuleStripDisplay();
     else if (shownEngine == 1)
         updateBuildSequencerDisplay (false);
+}
+
+GrimvaneEditor::ModuleStrip GrimvaneEditor::currentModuleStrip() const
+{
+    ModuleStrip strip;
+    for (size_t m = 0; m < strip.size(); ++m)
+        strip[m] = { fxToggles[m].getToggleState(), juce::roundToInt (fxPowerSliders[m].getValue()) };
+    return strip;
+}
+
+void GrimvaneEditor::updateModuleStripDisplay()
+{
+    const auto strip = currentModuleStrip();
+    if (strip == shownModuleStrip)
+        return;
+    shownModuleStrip = strip;
+    const auto area = DesignCanvas (getLocalBounds()).toWindow (footerStrip).getIntersection (getLocalBounds());
+    if (! area.isEmpty())
+        repaint (area);
 }
 
 void GrimvaneEditor::syncFromProcessor()

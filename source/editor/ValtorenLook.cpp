@@ -13,6 +13,29 @@ juce::Rectangle<float> faceOf (const juce::Component& c)
 
 float nonNegative (float v) { return std::max (v, 0.0f); }
 
+// While it lives, what is drawn for a disabled control is composited at a
+// reduced opacity (fill, outline and text alike), as JUCE's own looks dim theirs.
+class DimmedWhenDisabled
+{
+public:
+    DimmedWhenDisabled (juce::Graphics& graphics, const juce::Component& control)
+        : g (graphics), dimmed (! control.isEnabled())
+    {
+        if (dimmed)
+            g.beginTransparencyLayer (0.4f);
+    }
+    ~DimmedWhenDisabled()
+    {
+        if (dimmed)
+            g.endTransparencyLayer();
+    }
+
+private:
+    juce::Graphics& g;
+    const bool dimmed;
+    JUCE_DECLARE_NON_COPYABLE (DimmedWhenDisabled)
+};
+
 void fillRect (juce::Graphics& g, juce::Colour colour, float x, float y, float w, float h)
 {
     g.setColour (colour);
@@ -136,11 +159,15 @@ void GrimvaneEditor::ValtorenLook::drawButtonBackground (juce::Graphics& g, juce
     const auto accent = propertyColour (button, brass);
     const auto w = (float) button.getWidth(), h = (float) button.getHeight();
     const bool on = button.getToggleState();
+    const bool chip = hasFlag (button, "selectorChip");
 
-    if (hasFlag (button, "selectorChip"))
+    // A step has a disabled face of its own.
+    if (! chip && hasFlag (button, "buildStep"))
+        return drawStep (g, button, highlighted, down);
+
+    const DimmedWhenDisabled dimmed (g, button);
+    if (chip)
         drawChip (g, button, accent, highlighted, down);
-    else if (hasFlag (button, "buildStep"))
-        drawStep (g, button, highlighted, down);
     else if (hasFlag (button, "programRow"))
     {
         if (on || highlighted)
@@ -178,6 +205,7 @@ void GrimvaneEditor::ValtorenLook::drawButtonText (juce::Graphics& g, juce::Text
     const bool modeTab = hasFlag (button, "modeTab");
     const bool on = button.getToggleState();
     const juce::Graphics::ScopedSaveState saved (g);
+    const DimmedWhenDisabled dimmed (g, button);
     g.addTransform (juce::AffineTransform::scale (scale));
     const int w = juce::roundToInt ((float) button.getWidth() / scale), h = juce::roundToInt ((float) button.getHeight() / scale);
 
@@ -199,6 +227,7 @@ void GrimvaneEditor::ValtorenLook::drawToggleButton (juce::Graphics& g, juce::To
 {
     const auto accent = propertyColour (toggle, voltage);
     const juce::Graphics::ScopedSaveState saved (g);
+    const DimmedWhenDisabled dimmed (g, toggle);
     g.addTransform (juce::AffineTransform::scale (scale));
     const int w = juce::roundToInt ((float) toggle.getWidth() / scale), h = juce::roundToInt ((float) toggle.getHeight() / scale);
     const auto box = juce::Rectangle<int> (w, h).reduced (1).toFloat();

@@ -82,6 +82,48 @@ TEST (ArmSlider, ClicksToggleAndDragsSnapToTheNearerEnd)
     }
 }
 
+// The values the host is sent for one parameter, in order.
+struct HostValues : juce::AudioProcessorListener
+{
+    HostValues (GrimvaneProcessor& p, const juce::String& id)
+        : processor (p), index (p.apvts.getParameter (id)->getParameterIndex())
+    {
+        processor.addListener (this);
+    }
+    ~HostValues() override { processor.removeListener (this); }
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int changed, float value) override
+    {
+        if (changed == index)
+            values.push_back (value);
+    }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    GrimvaneProcessor& processor;
+    int index;
+    std::vector<float> values;
+};
+
+TEST (ArmSlider, ADoubleClickIsTwoTogglesAndNothingElse)
+{
+    FillProgramEditor page;
+    auto& knob = page.probe.intensitySlider();
+    Gesture gesture { knob };
+
+    for (const double before : { 100.0, 0.0 })
+    {
+        knob.setValue (before, juce::sendNotificationSync);
+        HostValues host (page.processor, "intensity");
+        gesture.run ({});
+        gesture.run ({});
+        knob.mouseDoubleClick (gesture.at ({}, false));
+
+        const float first = before > 0 ? 0.0f : 1.0f;
+        EXPECT_EQ (host.values, (std::vector<float> { first, 1.0f - first })) << "from " << before;
+        EXPECT_EQ (knob.getValue(), before);
+    }
+}
+
 TEST (ArmSlider, WithoutTheArmPropertyItIsAPlainSlider)
 {
     OpenEditor open;
@@ -96,5 +138,8 @@ TEST (ArmSlider, WithoutTheArmPropertyItIsAPlainSlider)
     gesture.run ({ { 0, -6 }, { 0, -15 } });
     EXPECT_NEAR (knob.getValue(), 40, 0.5) << "15 px up of 150 px for the range";
     EXPECT_EQ (plainValue (open.processor, "intensity"), (float) knob.getValue());
+
+    knob.mouseDoubleClick (gesture.at ({}, false));
+    EXPECT_EQ (plainValue (open.processor, "intensity"), 0.0f) << "a double-click returns it to its default";
 }
 } // namespace

@@ -234,4 +234,24 @@ TEST (FillPanelPainting, RendersThePageAndPaintsItsValues)
         EXPECT_TRUE (near (panel.getPixelAt ((int) cellX (12) + 20, 463), brass, 8)) << "the accent's bar";
     }
 }
+
+TEST (FillPanelPainting, TheDropCaptionClearsTheDropLineAndTheLastStepCell)
+{
+    FillProgramEditor page;
+    const auto image = page.editor->createComponentSnapshot (page.editor->getLocalBounds(), true, 1.0f);
+    const juce::Rectangle<int> dropLine { 818, 458, 2, 56 }, lastCell { 766, 461, 44, 51 };
+
+    // Mint ink left of the line, in the edit plate's corner: the caption's letters.
+    juce::Rectangle<int> caption;
+    for (int y = 440; y < 532; ++y)
+        for (int x = 700; x < dropLine.getX(); ++x)
+        {
+            const auto c = image.getPixelAt (x, y);
+            if (c.getGreen() - c.getRed() > 25 && c.getGreen() >= c.getBlue())
+                caption = caption.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : caption.getUnion ({ x, y, 1, 1 });
+        }
+    ASSERT_FALSE (caption.isEmpty());
+    EXPECT_FALSE (caption.intersects (dropLine.expanded (1))) << caption.toString();
+    EXPECT_FALSE (caption.intersects (lastCell.expanded (1))) << caption.toString();
+}
 } // namespace

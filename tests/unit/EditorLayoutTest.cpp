@@ -67,7 +67,7 @@ const std::vector<Placement>& filterPagePlacements()
         { "gapBox", [] (EditorProbe& p) -> juce::Component& { return p.gapBox(); }, { 188, 466, 86, 25 } },
         { "fxPowerSliders[0]", [] (EditorProbe& p) -> juce::Component& { return p.fxPowerSliders()[0]; }, { 35, 458, 93.5f, 16 } },
         { "fxPowerSliders[7]", [] (EditorProbe& p) -> juce::Component& { return p.fxPowerSliders()[7]; }, { 731.5f, 458, 93.5f, 16 } },
-        { "fxToggles[5]", [] (EditorProbe& p) -> juce::Component& { return p.fxToggles()[5]; }, { 532.5f, 478, 93.5f, 36 } },
+        { "fxToggles[5]", [] (EditorProbe& p) -> juce::Component& { return p.fxToggles()[5]; }, { 532.5f, 478, 93.5f, 30 } },
     };
     return table;
 }

@@ -1,3 +1,4 @@
+#include "editor/DesignCanvas.h"
 #include "editor/EditorFonts.h"
 #include "editor/EditorStyle.h"
 #include "editor/EditorText.h"
@@ -115,6 +116,67 @@ TEST (EditorLook, ToggleDrawsItsLampOnlyWhenOn)
     toggle.setLookAndFeel (nullptr);
 }
 
+// A panel of the editor's colour for a control to be drawn on.
+struct Backdrop : juce::Component
+{
+    void paint (juce::Graphics& g) override { g.fillAll (editorPalette::plateDeep); }
+};
+
+TEST (EditorLook, DisabledButtonsAreDrawnDimmedInEveryPart)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    GrimvaneEditor::ValtorenLook look;
+    const auto contrast = [] (juce::Colour c)
+    {
+        const auto b = editorPalette::plateDeep;
+        return std::abs (c.getRed() - b.getRed()) + std::abs (c.getGreen() - b.getGreen()) + std::abs (c.getBlue() - b.getBlue());
+    };
+    struct Style
+    {
+        const char* flag; // empty for a plain button, "toggle" for a toggle
+        bool on;
+    };
+    for (const auto& style : { Style { "selectorChip", true }, Style { "selectorChip", false }, Style { "loadSample", false },
+                               Style { "", false }, Style { "programRow", true }, Style { "modeTab", true },
+                               Style { "toggle", true }, Style { "toggle", false } })
+    {
+        Backdrop backdrop;
+        backdrop.setBounds (0, 0, 96, 34);
+        const bool toggle = juce::String (style.flag) == "toggle";
+        std::unique_ptr<juce::Button> button;
+        if (toggle)
+            button = std::make_unique<juce::ToggleButton> ("LOOP");
+        else
+            button = std::make_unique<juce::TextButton> ("BEAT 2");
+        if (*style.flag != 0 && ! toggle)
+            button->getProperties().set (style.flag, true);
+        button->setToggleState (style.on, juce::dontSendNotification);
+        button->setLookAndFeel (&look);
+        backdrop.addAndMakeVisible (*button);
+        button->setBounds (4, 4, 88, 26);
+
+        const auto enabled = backdrop.createComponentSnapshot (backdrop.getLocalBounds(), true, 1.0f);
+        button->setEnabled (false);
+        const auto disabled = backdrop.createComponentSnapshot (backdrop.getLocalBounds(), true, 1.0f);
+        button->setLookAndFeel (nullptr);
+
+        // No pixel of the plate, its outline or the text stands out more; the whole fades, yet still shows.
+        int64_t enabledContrast = 0, disabledContrast = 0, stronger = 0;
+        for (int y = 0; y < enabled.getHeight(); ++y)
+            for (int x = 0; x < enabled.getWidth(); ++x)
+            {
+                const int a = contrast (enabled.getPixelAt (x, y)), b = contrast (disabled.getPixelAt (x, y));
+                enabledContrast += a;
+                disabledContrast += b;
+                stronger += b > a + 3 ? 1 : 0;
+            }
+        SCOPED_TRACE (juce::String (style.flag) + (style.on ? " on" : " off"));
+        EXPECT_EQ (stronger, 0);
+        EXPECT_LT (disabledContrast, enabledContrast * 2 / 3);
+        EXPECT_GT (disabledContrast, enabledContrast / 5);
+    }
+}
+
 TEST (EditorLook, PlateCornersAreCutByAtMostAQuarterOfTheSmallerSide)
 {
     juce::Image image (juce::Image::ARGB, 40, 40, true);
@@ -173,4 +235,30 @@ TEST (EditorLook, ControlTextAndDecorationsScaleWithTheEditor)
     ASSERT_EQ (valueBoxTextHeights.size(), 3u);
     EXPECT_NEAR (valueBoxTextHeights[0], 15.0f * 0.8f, 0.01f);
     EXPECT_NEAR (valueBoxTextHeights[2], 15.0f * 1.4f, 0.01f);
+}
+
+TEST (EditorPainting, TheDeckCaptionSitsInsideItsPlateClearOfTheTogglesAndTheBorder)
+{
+    for (const auto& [width, height] : { std::pair { 688, 480 }, std::pair { 860, 600 }, std::pair { 1204, 840 } })
+    {
+        SCOPED_TRACE (width);
+        OpenEditor open (width, height);
+        const auto image = render (*open.editor);
+        const DesignCanvas canvas (open.editor->getLocalBounds());
+
+        // The caption's brass letters, between the toggles' top and the plate's bottom.
+        const auto region = canvas.toWindow ({ 600, 478, 236, 56 });
+        const auto caption = boundsOf (image.getClippedImage (region), editorPalette::brass, 60) + region.getPosition();
+        ASSERT_FALSE (caption.isEmpty());
+
+        // The plate's 1-unit outline on its bottom edge at design y 522 begins on this row.
+        const int border = (int) std::floor (canvas.offsetY + canvas.scale * 521.5f);
+        const int toggleBottom = open.probe.fxToggles()[7].getBottom();
+        EXPECT_GE (caption.getY(), toggleBottom + 1) << caption.toString();
+        EXPECT_LE (caption.getBottom() + 2, border) << caption.toString() << " border row " << border;
+
+        const auto plain = image.getPixelAt (canvas.toWindow ({ 600, 522, 1, 1 }).getX(), border);
+        for (int x = caption.getX(); x < caption.getRight(); ++x)
+            EXPECT_TRUE (near (image.getPixelAt (x, border), plain, 16)) << "the border line under x " << x;
+    }
 }

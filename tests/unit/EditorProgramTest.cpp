@@ -1,4 +1,6 @@
+#include "editor/DesignCanvas.h"
 #include "support/EditorProbe.h"
+#include "support/ParameterValues.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,35 @@ struct ProgramChangeCounter : juce::AudioProcessorListener
         programChanges += details.programChanged ? 1 : 0;
     }
     int programChanges = 0;
+};
+
+// Records every area invalidated on the editor or any of its children: the
+// framework offers each repaint to a component's cached image first. It never
+// paints, so the editor it is attached to is not rendered.
+struct InvalidationRecorder : juce::CachedComponentImage
+{
+    explicit InvalidationRecorder (juce::Component& c) : component (c) {}
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { return invalidate (component.getLocalBounds()); }
+    bool invalidate (const juce::Rectangle<int>& area) override
+    {
+        areas.push_back (area);
+        return true;
+    }
+    void releaseResources() override {}
+
+    // The invalidated areas that overlap the region, in order, as text.
+    juce::String touching (juce::Rectangle<int> region) const
+    {
+        juce::StringArray found;
+        for (const auto& area : areas)
+            if (area.intersects (region))
+                found.add (area.toString());
+        return found.joinIntoString ("; ");
+    }
+
+    juce::Component& component;
+    std::vector<juce::Rectangle<int>> areas;
 };
 
 int toggledRow (EditorProbe& p)
@@ -132,3 +163,39 @@ TEST (EditorPrograms, AnEngineWithMoreProgramsThanRowsListsTheRestOnlyInTheBox)
     EXPECT_EQ (toggledRow (p), -1) << "no row stands for a program past the rows";
 }
 } // namespace
+
+TEST (EditorPrograms, TheFooterIsRepaintedOnlyWhenAModuleItShowsChanged)
+{
+    OpenEditor open (688, 480);
+    open.editor->setVisible (true);
+    auto* recorder = new InvalidationRecorder (*open.editor);
+    open.editor->setCachedComponentImage (recorder); // the editor owns it, and repaints itself once
+    recorder->areas.clear();
+    const auto footer = DesignCanvas (open.editor->getLocalBounds()).toWindow ({ 24, 532, 812, 44 });
+
+    for (int i = 0; i < 100; ++i)
+        open.probe.tick();
+    EXPECT_EQ (recorder->touching (open.editor->getLocalBounds()), "") << "an idle editor invalidates nothing";
+
+    struct Change
+    {
+        const char* name;
+        std::function<void()> apply;
+    };
+    auto& toggle = open.probe.fxToggles()[2];
+    const bool wasOn = toggle.getToggleState();
+    const std::vector<Change> changes {
+        { "a module switched", [&] { toggle.setToggleState (! wasOn, juce::sendNotificationSync); } },
+        { "a module switched back by the host", [&] { setPlainValue (open.processor, fxOnId (2), wasOn ? 1.0f : 0.0f); } },
+        { "a depth set by the host", [&] { setPlainValue (open.processor, fxPowerId (6), 37.0f); } },
+    };
+    for (const auto& change : changes)
+    {
+        recorder->areas.clear();
+        open.probe.tick();
+        change.apply();
+        open.probe.tick();
+        open.probe.tick();
+        EXPECT_EQ (recorder->touching (footer), footer.toString()) << change.name;
+    }
+}
