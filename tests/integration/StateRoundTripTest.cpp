@@ -1,8 +1,8 @@
 #include "BuiltPlugin.h"
 #include "support/AudioFileFixtures.h"
+#include "support/HostChangeCounter.h"
 #include "support/MessageLoop.h"
 
-#include <atomic>
 
 namespace
 {
@@ -35,25 +35,6 @@ void expectDefaults (const HostedPlugin& host)
         EXPECT_EQ (parameter->getValue(), parameter->getDefaultValue()) << setting.key;
     }
 }
-
-// Counts the notices that make a host mark its project as modified. The
-// plug-in's wrapper posts them to its own message thread, so they may arrive
-// from there.
-struct ProjectModifiedNotices final : juce::AudioProcessorListener
-{
-    explicit ProjectModifiedNotices (juce::AudioProcessor& p) : processor (p) { processor.addListener (this); }
-    ~ProjectModifiedNotices() override { processor.removeListener (this); }
-
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
-    {
-        if (details.nonParameterStateChanged)
-            ++count;
-    }
-
-    juce::AudioProcessor& processor;
-    std::atomic<int> count { 0 };
-};
 
 // Runs this host's message loop for 250 ms, far longer than the millisecond
 // or so that the wrapper's posted notices take to arrive.
@@ -118,7 +99,7 @@ TEST (StateRoundTrip, OpeningAProjectLeavesItUnmodified)
     withSamples.setAttribute ("userSamplePath1", take.getFullPathName());
     withSamples.setAttribute ("sampleLibraryRoot", library.getFullPathName());
 
-    ProjectModifiedNotices notices (host->instance());
+    HostChangeCounter notices (host->instance());
     for (const auto* state : { own.get(), &withSamples })
     {
         ASSERT_TRUE (loadPluginState (*host, *state));

@@ -2,6 +2,7 @@
 
 #include "core/PluginProcessor.h"
 #include "support/FactoryAssets.h"
+#include "support/HostChangeCounter.h"
 
 #include <array>
 
@@ -40,23 +41,6 @@ struct SlotState
         s.pendingReset = p.pendingEngineReset.load();
         return s;
     }
-};
-
-// Counts the host notifications that say non-parameter state changed.
-struct HostChangeCounter : juce::AudioProcessorListener
-{
-    explicit HostChangeCounter (juce::AudioProcessor& p) : processor (p) { processor.addListener (this); }
-    ~HostChangeCounter() override { processor.removeListener (this); }
-
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
-    {
-        if (details.nonParameterStateChanged)
-            ++count;
-    }
-
-    juce::AudioProcessor& processor;
-    int count = 0;
 };
 
 // Makes the first fill preset a current program, as the table as built has none.
