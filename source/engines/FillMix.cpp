@@ -63,5 +63,7 @@ void SampleBuildEngine::renderFillSample (juce::AudioBuffer<float>& buffer, int 
         const float x = std::isfinite (sample) ? sample : 0.0f;
         const float y = trackFilter.processSample (c, x);
         sample = (x + (y - x) * t) * dry + wet[c] * wetGain;
+        lastTrack[(size_t) c] = x;
     }
+    sounding = true;
 }

@@ -84,7 +84,10 @@ bool idleExit (GrimvaneProcessor& processor, const juce::AudioBuffer<float>& buf
                bool result)
 {
     if (reset)
+    {
+        processor.sampleBuildEngine.stopSounding (0);
         processor.sampleBuildEngine.invalidateRealtime (false);
+    }
     processor.observeSampleInput (buffer, frame.playing, frame.samplesPerBeat);
     publishFillIdle (processor);
     return result;
@@ -202,7 +205,7 @@ private:
         const double half = 0.5 / frame.samplesPerBeat;
 
         if (engine.fillState != SampleBuildEngine::idle && p + half >= engine.fillEndPpq)
-            endFill();
+            endFill (j);
         else if (follower.recentInputSamples > 0)
         {
             if (engine.fillState == SampleBuildEngine::idle)
@@ -350,9 +353,9 @@ private:
         engine.renderFillSample (buffer, j, preset);
     }
 
-    void endFill()
+    void endFill (int j)
     {
-        engine.endFill();
+        engine.endFill (j);
         publishIdle();
         ended = true;
     }

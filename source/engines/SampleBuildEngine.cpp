@@ -43,10 +43,19 @@ void SampleBuildEngine::invalidateRealtime (bool forgetKey)
     mixRamp = 0.0f;
     outputStageGateLength = 0;
     targetKey = -1;
+    sounding = false;
 }
 
-void SampleBuildEngine::endFill()
+void SampleBuildEngine::stopSounding (int j) noexcept
 {
+    if (sounding)
+        fillStop = { j, lastTrack };
+    sounding = false;
+}
+
+void SampleBuildEngine::endFill (int j)
+{
+    stopSounding (j);
     fillFilter.reset();
     trackFilter.reset();
     freeVoices (0);

@@ -42,8 +42,12 @@ public:
     // Renders sample j of a playing fill over the track in place.
     void renderFillSample (juce::AudioBuffer<float>& buffer, int j, const SampleBuildPreset& preset);
 
-    // Ends the fill at the drop: the track passes on untouched from here.
-    void endFill();
+    // Ends the fill at the drop, sample j: the track passes on untouched from here.
+    void endFill (int j);
+
+    // The fill stops adding to the track at sample j of this block; when it
+    // had rendered a sample, the stop is kept for processBlock to fade out.
+    void stopSounding (int j) noexcept;
 
     void freeVoices (int firstLane);
 
@@ -79,6 +83,18 @@ public:
     int32_t targetKey = -1;
 
     static constexpr uint8_t idle = 0, armed = 1, playing = 2;
+
+    // Where the fill stopped in this block (-1: it did not) and the track
+    // under its last rendered sample, the sample before.
+    struct FillStop
+    {
+        int32_t sample = -1;
+        std::array<float, 2> track {};
+    };
+    FillStop fillStop;
+    // From the fill's first rendered sample to its stop; the track under the latest one.
+    bool sounding = false;
+    std::array<float, 2> lastTrack {};
 
 private:
     struct BlendGains
