@@ -215,11 +215,14 @@ void fillFromStockBlocks (benchmark::State& state)
     const float drive = 1.4f, normaliser = 1.0f / std::tanh (drive);
     const float dry = 0.3f, wetGain = 0.95f, t = 0.6f;
 
-    auto buffer = noiseBlock (blockSize);
-    juce::AudioBuffer<float> wet (2, blockSize);
+    // The same track every block, copied in as the fill benchmark does.
+    const auto track = noiseBlock (blockSize);
+    juce::AudioBuffer<float> buffer (2, blockSize), wet (2, blockSize);
     juce::MidiBuffer midi;
     for (auto _ : state)
     {
+        for (int c = 0; c < 2; ++c)
+            buffer.copyFrom (c, 0, track, c, 0, blockSize);
         keepNotesOn();
         wet.clear();
         synth.renderNextBlock (wet, midi, 0, blockSize);

@@ -7,6 +7,8 @@ void SampleBuildEngine::prepare (double sampleRate, int maximumBlockSize)
     trackFilter.prepare (spec);
     if (outputStageGate.getNumChannels() != 1 || outputStageGate.getNumSamples() != maximumBlockSize)
         outputStageGate.setSize (1, maximumBlockSize);
+    if (fillVoices.getNumSamples() != maximumBlockSize)
+        fillVoices.setSize (2, maximumBlockSize);
 }
 
 void SampleBuildEngine::freeVoices (int firstLane)
