@@ -138,8 +138,7 @@ void SampleBuildEngine::renderFillRun (juce::AudioBuffer<float>& buffer, int sta
 }
 
 // Each stage runs over the whole chunk: the voices a voice at a time, the fill
-// filter a channel at a time (its channels' states are independent), the
-// saturation four samples at a time, then the blend. The loops keep their
+// filter, the saturation four samples at a time, then the blend. The loops keep their
 // values in locals: the filters are calls the compiler cannot see into, so a
 // member would be reloaded after each of them.
 void SampleBuildEngine::renderFillChunk (juce::AudioBuffer<float>& buffer, int start, int length, const SampleBuildPreset& preset)
@@ -150,14 +149,14 @@ void SampleBuildEngine::renderFillChunk (juce::AudioBuffer<float>& buffer, int s
         std::fill_n (wet[c], length, 0.0f);
     voicePools[0].renderRun (wet, channels, length);
 
+    // The channels alternate: each filter step waits on its channel's last
+    // one, and the other channel's step overlaps that wait.
     const float gain = drive;
+    for (int k = 0; k < length; ++k)
+        for (int c = 0; c < channels; ++c)
+            wet[c][k] = fillFilter.processSample (c, wet[c][k]) * gain;
     for (int c = 0; c < channels; ++c)
-    {
-        float* w = wet[c];
-        for (int k = 0; k < length; ++k)
-            w[k] = fillFilter.processSample (c, w[k]) * gain;
-        saturate (w, length, driveNormaliser);
-    }
+        saturate (wet[c], length, driveNormaliser);
 
     float* out[2] = { buffer.getWritePointer (0) + start, buffer.getWritePointer (channels - 1) + start };
     const float step = fadeInStep, amount = preset.blendAmount;
