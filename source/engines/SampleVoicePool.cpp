@@ -68,12 +68,18 @@ int renderPlayable (SampleVoice& voice, float* const* out, int numChannels, int 
     for (int c = 0; c < numChannels; ++c)
         x[c] = v.asset->audio.getReadPointer (std::min (c, lastChannel));
 
+    // Between its attack and its end fade, with no choke fade running, a
+    // voice's envelope is exactly 1: most of its samples skip the envelope.
+    const double fadeSpan = std::max (std::abs (v.increment), 1.0) * (double) v.attackSamples;
+    const double last = (double) (n - 1);
     while (k < length)
     {
         const int i0 = std::min ((int) v.position, n - 1);
         const int i1 = std::min (i0 + 1, n - 1);
         const float frac = (float) (v.position - i0);
-        const float level = envelope (v, n) * v.gain;
+        const double remaining = v.increment < 0.0 ? v.position : last - v.position;
+        const bool steady = v.age >= v.attackSamples && remaining >= fadeSpan && v.releaseLeft == 0;
+        const float level = steady ? v.gain : envelope (v, n) * v.gain;
         for (int c = 0; c < numChannels; ++c)
             out[c][k] += (x[c][i0] + (x[c][i1] - x[c][i0]) * frac) * level;
         ++k;
