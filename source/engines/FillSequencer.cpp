@@ -391,9 +391,9 @@ private:
     }
 
     // Renders the samples the playing branch took since the last voice change
-    // as one run, and publishes the status of the last of them: the live
-    // fields are read between blocks, so what they hold at the end of a run is
-    // what publishing every sample would have left there.
+    // as one run, and publishes the status of the last of them: the editor
+    // reads the live fields at no particular sample, and after each run they
+    // hold what publishing every sample would have left there.
     void flushRun()
     {
         if (runLength == 0)
