@@ -78,6 +78,7 @@ TEST (FillProgram, IntensityAtZeroLeavesTheTrackAlone)
     for (int i = 0; i < in.getNumSamples(); ++i)
         ASSERT_EQ (out.getSample (0, i), in.getSample (0, i)) << i;
 }
+
 struct EndCase
 {
     bool duck;
