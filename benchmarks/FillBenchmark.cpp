@@ -39,11 +39,15 @@ void fillBlock (benchmark::State& state)
     voice.active = true;
     const int voices = stage == playingAll ? SampleVoicePool::size : stage == playingOne ? 1 : 0;
 
-    juce::AudioBuffer<float> buffer (2, blockSize);
+    // Every block starts from the same track, copied in: the copy costs what
+    // a host's input does, and no time goes to making noise.
+    juce::AudioBuffer<float> track (2, blockSize), buffer (2, blockSize);
     juce::Random random (5);
+    signals::noise (track, 0.3f, random);
     for (auto _ : state)
     {
-        signals::noise (buffer, 0.3f, random);
+        for (int c = 0; c < 2; ++c)
+            buffer.copyFrom (c, 0, track, c, 0, blockSize);
         if (stage == idle)
             e.processor.observeSampleInput (buffer, true, frame.samplesPerBeat);
         else

@@ -4,9 +4,10 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <cstring>
+#include <memory>
 
-// The stock JUCE blocks the filter-transition path is built from, on the same
-// stereo blocks, so the processor's cost reads as a ratio against them.
+// The stock JUCE blocks the engines are built from, on the same stereo blocks,
+// so the processor's cost reads as a ratio against them.
 // Arguments: block size, sample rate in Hz.
 namespace
 {
@@ -155,6 +156,93 @@ void copyBlock (benchmark::State& state)
     reportRealTimeFactor (state, blockSize, sampleRate);
 }
 
+// A sample as JUCE's sampler takes it: through an audio format reader.
+std::unique_ptr<juce::SamplerSound> samplerSound (double seconds, double sampleRate)
+{
+    const int frames = (int) (seconds * sampleRate);
+    juce::AudioBuffer<float> audio (2, frames);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < frames; ++i)
+            audio.setSample (c, i, std::sin (0.03f * (float) i + (float) c));
+
+    juce::WavAudioFormat wav;
+    juce::MemoryBlock data;
+    {
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            wav.createWriterFor (new juce::MemoryOutputStream (data, false), sampleRate, 2, 32, {}, 0));
+        writer->writeFromAudioSampleBuffer (audio, 0, frames);
+    }
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (new juce::MemoryInputStream (data, false), true));
+    juce::BigInteger notes;
+    notes.setRange (0, 128, true);
+    return std::make_unique<juce::SamplerSound> ("fill", *reader, notes, 60, 0.0, 0.01, seconds);
+}
+
+// A fill the stock way, for the fill engine's cost: voices of juce::Synthesiser
+// with juce::SamplerVoice, the voices' sum through a state-variable filter and
+// std::tanh, the track through a second one, and the blend of the two.
+// Arguments: block size, voices (each its own note, so none replaces another).
+void fillFromStockBlocks (benchmark::State& state)
+{
+    juce::ScopedNoDenormals noDenormals;
+    const auto blockSize = (int) state.range (0);
+    const auto voices = (int) state.range (1);
+    constexpr double sampleRate = 48000.0;
+
+    juce::Synthesiser synth;
+    for (int v = 0; v < voices; ++v)
+        synth.addVoice (new juce::SamplerVoice());
+    synth.addSound (samplerSound (10.0, 44100.0).release());
+    synth.setCurrentPlaybackSampleRate (sampleRate);
+    // Sixteen channels of four notes near the root: 64 voices at rates close to
+    // 1. A voice that reaches the end of the sample starts again.
+    auto keepNotesOn = [&] {
+        for (int v = 0; v < voices; ++v)
+            if (! synth.getVoice (v)->isVoiceActive())
+                synth.noteOn (1 + v % 16, 60 + v / 16, 1.0f);
+    };
+
+    using Type = juce::dsp::StateVariableTPTFilterType;
+    juce::dsp::StateVariableTPTFilter<float> fillFilter, trackFilter;
+    for (auto* f : { &fillFilter, &trackFilter })
+        f->prepare ({ sampleRate, (juce::uint32) blockSize, 2 });
+    fillFilter.setType (Type::lowpass);
+    fillFilter.setCutoffFrequency (10500.0f);
+    fillFilter.setResonance (1.1f);
+    trackFilter.setType (Type::lowpass);
+    trackFilter.setCutoffFrequency (520.0f);
+    trackFilter.setResonance (0.72f);
+    const float drive = 1.4f, normaliser = 1.0f / std::tanh (drive);
+    const float dry = 0.3f, wetGain = 0.95f, t = 0.6f;
+
+    // The same track every block, copied in as the fill benchmark does.
+    const auto track = noiseBlock (blockSize);
+    juce::AudioBuffer<float> buffer (2, blockSize), wet (2, blockSize);
+    juce::MidiBuffer midi;
+    for (auto _ : state)
+    {
+        for (int c = 0; c < 2; ++c)
+            buffer.copyFrom (c, 0, track, c, 0, blockSize);
+        keepNotesOn();
+        wet.clear();
+        synth.renderNextBlock (wet, midi, 0, blockSize);
+        for (int c = 0; c < 2; ++c)
+        {
+            const float* w = wet.getReadPointer (c);
+            float* out = buffer.getWritePointer (c);
+            for (int i = 0; i < blockSize; ++i)
+            {
+                const float f = std::tanh (fillFilter.processSample (c, w[i]) * drive) * normaliser;
+                const float x = out[i];
+                const float y = trackFilter.processSample (c, x);
+                out[i] = (x + (y - x) * t) * dry + f * wetGain;
+            }
+        }
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+    reportRealTimeFactor (state, blockSize, sampleRate);
+}
+
 void stockBlockArguments (benchmark::internal::Benchmark* b)
 {
     b->ArgNames ({ "block", "rate" })->ArgsProduct ({ { 64, 512 }, { 44100, 48000, 96000 } });
@@ -166,4 +254,5 @@ BENCHMARK (limiter)->Apply (stockBlockArguments);
 BENCHMARK (pitchShifterFromDelayLine)->Apply (stockBlockArguments);
 BENCHMARK (chorusAsFlanger)->Apply (stockBlockArguments);
 BENCHMARK (copyBlock)->Apply (stockBlockArguments);
+BENCHMARK (fillFromStockBlocks)->ArgNames ({ "block", "voices" })->ArgsProduct ({ { 64, 512 }, { 1, 64 } });
 } // namespace

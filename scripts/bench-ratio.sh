@@ -2,7 +2,10 @@
 # Runs the all-modules program benchmarks and the stock JUCE blocks in one
 # process pinned to one core, and prints each program's cost as a ratio of the
 # stock blocks such a chain would use (state-variable filter, reverb, limiter,
-# delay-line pitch shifter, chorus as flanger) at the same block size and rate.
+# delay-line pitch shifter, chorus as flanger) at the same block size and rate,
+# and the fill engine playing one voice and 64 voices as a ratio of the same
+# fill built from stock blocks (juce::SamplerVoice, two state-variable filters,
+# std::tanh and the mix), worst of REPLACE and DUCK at 512 and 64 samples.
 # Builds nothing: the build folder is $KORVATH_BUILD (default build/).
 #   KORVATH_BENCH_CORE     core to pin to (default: the last one)
 #   KORVATH_BENCH_REPEATS  repetitions per benchmark, interleaved at random (default 15)
@@ -17,7 +20,7 @@ cd "$(dirname "$0")/.."
 binary=${KORVATH_BUILD:-build}/benchmarks/KorvathBenchmarks
 [ -x "$binary" ] || { echo "bench-ratio: $binary not built" >&2; exit 1; }
 core=${KORVATH_BENCH_CORE:-$(($(nproc) - 1))}
-filter='processBlockWithAllModules|processBlockOfProgram/program:[0-9]+/block:[0-9]+/intensity:0/allModules:0|stateVariableFilterWithCutoffPerSample|reverb|limiter|pitchShifterFromDelayLine|chorusAsFlanger|copyBlock|idleFloor'
+filter='processBlockWithAllModules|processBlockOfProgram/program:[0-9]+/block:[0-9]+/intensity:0/allModules:0|stateVariableFilterWithCutoffPerSample|reverb|limiter|pitchShifterFromDelayLine|chorusAsFlanger|copyBlock|idleFloor|fillBlock/stage:[23]/|fillFromStockBlocks'
 
 taskset -c "$core" "$binary" --benchmark_filter="$filter" --benchmark_format=csv \
   --benchmark_repetitions="${KORVATH_BENCH_REPEATS:-15}" \
@@ -91,5 +94,17 @@ awk -F, '
     }
     printf "silent tail, worst: %.2f × the same program on signal (program %s)\n", worstTail, worstTailAt
     printf "worst program: %d\n", worstAt
+    split ("1 64", fillVoices, " ")
+    for (v = 1; v <= 2; ++v)
+    {
+      fill = 0
+      for (b = 1; b <= 2; ++b)
+        for (duck = 0; duck <= 1; ++duck)
+        {
+          x = cpu["fillBlock/stage:" (v + 1) "/block:" blocks[b] "/duck:" duck] / cpu["fillFromStockBlocks/block:" blocks[b] "/voices:" fillVoices[v]]
+          if (x > fill) fill = x
+        }
+      printf "fill %s ratio: %.2f\n", v == 1 ? "1 voice" : "64 voices", fill
+    }
     printf "worst ratio: %.2f\n", worst
   }'

@@ -26,7 +26,7 @@ git worktree add --detach "$tree" "$commit" >/dev/null
 # The tool and the render definition come from this tree.
 mkdir -p "$tree/$tool"
 cp "$here/$tool/"* "$tree/$tool/"
-cp "$here/tests/support/ReferenceRenders.h" "$tree/tests/support/"
+cp "$here/tests/support/ReferenceRenders.h" "$here/tests/support/FillReferenceRenders.h" "$tree/tests/support/"
 grep -qx 'add_subdirectory(references)' "$tree/tools/CMakeLists.txt" || echo 'add_subdirectory(references)' >> "$tree/tools/CMakeLists.txt"
 
 cmake -S "$tree" -B "$tree/build" -G Ninja -Wno-dev -DCMAKE_BUILD_TYPE=Release -DKORVATH_BENCHMARKS=OFF >/dev/null

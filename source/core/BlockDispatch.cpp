@@ -59,7 +59,10 @@ void GrimvaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
         resetTail.start();
     }
     else if (previousIntensity > idleIntensity && intensity <= idleIntensity && program.engine == EngineKind::sampleBuild)
+    {
+        sampleBuildEngine.stopSounding (0);
         resetEngines (false);
+    }
 
     if (program.engine == EngineKind::sampleBuild && keyRelearnRequested.exchange (false))
         sampleBuildEngine.keyTracker.startNewGeneration();
@@ -68,6 +71,8 @@ void GrimvaneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     trackPlayState (frame);
 
     previousIntensity = dispatchBlock (buffer, program, intensity, frame, fullReset);
+    if (program.engine == EngineKind::sampleBuild)
+        fadeFillStop (buffer);
     resetTail.finish (buffer);
 }
 
@@ -101,6 +106,7 @@ void GrimvaneProcessor::resetEngines (bool forgetKey)
 void GrimvaneProcessor::runFullReset (float intensity)
 {
     resetEngines (true);
+    fillEndFade.clear();
     performanceActiveRamp.setCurrentAndTarget (0.0f);
     performanceIntensityRamp.setCurrentAndTarget (intensity);
     outputStageRamps.limiterGain = 1.0f;
@@ -128,7 +134,10 @@ float GrimvaneProcessor::dispatchBlock (juce::AudioBuffer<float>& buffer, const 
     if (bypassParam->load (std::memory_order_relaxed) > 0.5f && engine == EngineKind::sampleBuild)
     {
         if (! bypassResetDone)
+        {
             resetEngines (true);
+            fillEndFade.clear();
+        }
         bypassResetDone = true;
         return intensity;
     }
@@ -233,4 +242,14 @@ void GrimvaneProcessor::applyFillOutputRuns (juce::AudioBuffer<float>& buffer, b
 
     if (fillStopped)
         outputLimiter.reset();
+}
+
+// After the output stage, so that what fades is what was heard.
+void GrimvaneProcessor::fadeFillStop (juce::AudioBuffer<float>& buffer)
+{
+    auto& stop = sampleBuildEngine.fillStop;
+    if (stop.sample >= 0)
+        fillEndFade.start (buffer, stop.sample, stop.track);
+    stop = {};
+    fillEndFade.finish (buffer);
 }

@@ -137,6 +137,7 @@ void GrimvaneProcessor::prepareToPlay (double sampleRate, int maximumExpectedSam
     outputStageRamps.limiterGain = 1.0f;
     outputStageRamps.release = std::exp (-1.0f / (0.06f * (float) sr));
     resetTail.prepare (sr);
+    fillEndFade.prepare (sr);
     prepareRamp (stutterCapture.stutterGateRamp, 3.0, 0.0f);
     prepareRamp (stutterCapture.stutterMixRamp, 5.0, juce::jlimit (0.0f, 1.0f, stutterMixParam->load (relaxed) / 100.0f));
 
@@ -156,6 +157,7 @@ void GrimvaneProcessor::resetAllEnginesFull()
     stutterCapture.resetCapture();
     outputLimiter.reset();
     resetTail.clear();
+    fillEndFade.clear();
 
     expectedPpq = advanceExpectedPpq = nextBlockPpq = 0.0;
     expectedTime = advanceExpectedTime = 0;

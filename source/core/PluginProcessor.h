@@ -17,6 +17,7 @@
 #include "engines/OutputStageRamps.h"
 #include "engines/SampleBuildEngine.h"
 #include "engines/StutterCapture.h"
+#include "engines/FillEndFade.h"
 #include "engines/ResetTail.h"
 #include "engines/TransitionFxEngine.h"
 
@@ -113,6 +114,7 @@ public:
     LinearRamp performanceIntensityRamp;
     OutputStageRamps outputStageRamps;
     ResetTail resetTail;
+    FillEndFade fillEndFade;
 
     bool hostBypassActive = false;
 
@@ -355,6 +357,7 @@ private:
     float dispatchBlock (juce::AudioBuffer<float>& buffer, const ProgramDescriptor& program, float intensity,
                          const HostFrame& frame, bool fullResetRan);
     void applyFillOutputRuns (juce::AudioBuffer<float>& buffer, bool fillStopped);
+    void fadeFillStop (juce::AudioBuffer<float>& buffer);
 
     // Output stage forms (source/engines/OutputStage.cpp).
     void applyFillOutputStage (juce::AudioBuffer<float>& buffer, int startSample, int numSamples, float gain, bool limiterOn);

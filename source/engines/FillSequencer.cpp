@@ -84,7 +84,10 @@ bool idleExit (GrimvaneProcessor& processor, const juce::AudioBuffer<float>& buf
                bool result)
 {
     if (reset)
+    {
+        processor.sampleBuildEngine.stopSounding (0);
         processor.sampleBuildEngine.invalidateRealtime (false);
+    }
     processor.observeSampleInput (buffer, frame.playing, frame.samplesPerBeat);
     publishFillIdle (processor);
     return result;
@@ -153,6 +156,7 @@ public:
         engine.outputStageGateLength = gateLength;
         for (int j = 0; j < buffer.getNumSamples(); ++j)
             processSample (j);
+        flushRun();
         return ended;
     }
 
@@ -198,11 +202,26 @@ private:
         if (present)
             follower.recentInputSamples = reload;
 
-        const double p = frame.ppqPosition + j / frame.samplesPerBeat;
+        if (j < playingHold)
+            extendRun (j);
+        else
+            dispatch (j, present);
+
+        if (! present && follower.recentInputSamples > 0)
+            --follower.recentInputSamples;
+        // A played sample is offered once rendered, with its run.
+        if (feedKey && ! (runLength > 0 && runStart + runLength - 1 == j))
+            key_tracker_feed::offer (engine.keyTracker, buffer, j);
+    }
+
+    void dispatch (int j, bool present)
+    {
+        const double p = positionAt (j);
         const double half = 0.5 / frame.samplesPerBeat;
+        const auto& follower = engine.inputFollower;
 
         if (engine.fillState != SampleBuildEngine::idle && p + half >= engine.fillEndPpq)
-            endFill();
+            endFill (j);
         else if (follower.recentInputSamples > 0)
         {
             if (engine.fillState == SampleBuildEngine::idle)
@@ -218,11 +237,6 @@ private:
             publishArmed (p);
         else
             publishIdle();
-
-        if (! present && follower.recentInputSamples > 0)
-            --follower.recentInputSamples;
-        if (feedKey)
-            key_tracker_feed::offer (engine.keyTracker, buffer, j);
     }
 
     void schedule (double p, bool present, int j)
@@ -331,28 +345,78 @@ private:
             return;
         }
 
-        if (j < engine.outputStageGateLength)
-            engine.outputStageGate.setSample (0, j, 1.0f);
-
-        const int firstRow = firstRowOf (engine.scheduledDuration);
-        const double progress = std::clamp ((p - engine.fillStartPpq) / engine.fillLengthQuarters, 0.0, 1.0);
-        publishFillStatus (processor, i % fillPatternSteps, firstRow + i / fillPatternSteps, (float) progress, SampleBuildEngine::playing,
-                 beatsToDrop (p));
-
-        engine.advanceMixRamp();
         if (i != engine.lastStep)
         {
             engine.lastStep = i;
             if (engine.fillAsset != nullptr && canFire (i))
+            {
+                // The voices change here: the samples before render with the voices as they were.
+                flushRun();
+                const int firstRow = firstRowOf (engine.scheduledDuration);
                 engine.fireStep (engine.patternSnapshot[(size_t) (firstRow + i / fillPatternSteps)][(size_t) (i % fillPatternSteps)],
                                  preset, frame, processor.currentSampleRate);
+            }
         }
-        engine.renderFillSample (buffer, j, preset);
+
+        extendRun (j);
+        runStep = i;
+        playingHold = holdUntil (i, half);
     }
 
-    void endFill()
+    double positionAt (int j) const { return frame.ppqPosition + j / frame.samplesPerBeat; }
+
+    void extendRun (int j)
     {
-        engine.endFill();
+        if (runLength == 0 || runStart + runLength != j)
+        {
+            flushRun();
+            runStart = j;
+        }
+        ++runLength;
+    }
+
+    // The step and the end test are monotonic in the sample index, so until a
+    // little before the first sample where either could change, a playing
+    // sample is played as the last one was: the sample before that point
+    // lies a margin of two samples short of the estimate, far beyond the
+    // estimate's rounding. Returns the first sample to test again.
+    int holdUntil (int step, double half) const
+    {
+        const int stepCount = stepCountOf (engine.scheduledDuration);
+        double change = engine.fillEndPpq - half;
+        if (step < stepCount - 1)
+            change = std::min (change, engine.fillStartPpq + (step + 1) * stepLength() - half);
+        const double sample = std::floor ((change - frame.ppqPosition) * frame.samplesPerBeat) - 2.0;
+        return sample > 0.0 ? (int) std::min (sample, (double) buffer.getNumSamples()) : 0;
+    }
+
+    // Renders the samples the playing branch took since the last voice change
+    // as one run, and publishes the status of the last of them: the editor
+    // reads the live fields at no particular sample, and after each run they
+    // hold what publishing every sample would have left there.
+    void flushRun()
+    {
+        if (runLength == 0)
+            return;
+        const int gated = std::clamp (engine.outputStageGateLength - runStart, 0, runLength);
+        juce::FloatVectorOperations::fill (engine.outputStageGate.getWritePointer (0) + runStart, 1.0f, gated);
+        engine.renderFillRun (buffer, runStart, runLength, preset);
+        if (feedKey)
+            for (int k = runStart; k < runStart + runLength; ++k)
+                key_tracker_feed::offer (engine.keyTracker, buffer, k);
+
+        const double p = positionAt (runStart + runLength - 1);
+        const double progress = std::clamp ((p - engine.fillStartPpq) / engine.fillLengthQuarters, 0.0, 1.0);
+        publishFillStatus (processor, runStep % fillPatternSteps, firstRowOf (engine.scheduledDuration) + runStep / fillPatternSteps,
+                           (float) progress, SampleBuildEngine::playing, beatsToDrop (p));
+        runLength = 0;
+    }
+
+    void endFill (int j)
+    {
+        flushRun();
+        playingHold = 0;
+        engine.endFill (j);
         publishIdle();
         ended = true;
     }
@@ -379,6 +443,12 @@ private:
     FillPattern fresh {};
     bool feedKey = false;
     bool ended = false;
+
+    // The run of played samples not yet rendered and the step of its last;
+    // samples before playingHold play on without a test.
+    int runStart = 0, runLength = 0;
+    int runStep = 0;
+    int playingHold = 0;
 };
 
 bool frameRuns (const HostFrame& frame, float intensity)

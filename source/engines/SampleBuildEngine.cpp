@@ -7,6 +7,8 @@ void SampleBuildEngine::prepare (double sampleRate, int maximumBlockSize)
     trackFilter.prepare (spec);
     if (outputStageGate.getNumChannels() != 1 || outputStageGate.getNumSamples() != maximumBlockSize)
         outputStageGate.setSize (1, maximumBlockSize);
+    if (fillVoices.getNumSamples() != maximumBlockSize)
+        fillVoices.setSize (2, maximumBlockSize);
 }
 
 void SampleBuildEngine::freeVoices (int firstLane)
@@ -43,10 +45,19 @@ void SampleBuildEngine::invalidateRealtime (bool forgetKey)
     mixRamp = 0.0f;
     outputStageGateLength = 0;
     targetKey = -1;
+    sounding = false;
 }
 
-void SampleBuildEngine::endFill()
+void SampleBuildEngine::stopSounding (int j) noexcept
 {
+    if (sounding)
+        fillStop = { j, lastTrack };
+    sounding = false;
+}
+
+void SampleBuildEngine::endFill (int j)
+{
+    stopSounding (j);
     fillFilter.reset();
     trackFilter.reset();
     freeVoices (0);

@@ -36,14 +36,17 @@ public:
     // Starts a voice of the running fill for a cell that fires.
     void fireStep (const BuildStep& cell, const SampleBuildPreset& preset, const HostFrame& frame, double sampleRate);
 
-    // Moves the 12 ms fade-in on by one sample.
-    void advanceMixRamp();
+    // Renders samples start .. start + length - 1 of a playing fill over the
+    // track in place, moving the 12 ms fade-in on with each; no step fires
+    // inside the run.
+    void renderFillRun (juce::AudioBuffer<float>& buffer, int start, int length, const SampleBuildPreset& preset);
 
-    // Renders sample j of a playing fill over the track in place.
-    void renderFillSample (juce::AudioBuffer<float>& buffer, int j, const SampleBuildPreset& preset);
+    // Ends the fill at the drop, sample j: the track passes on untouched from here.
+    void endFill (int j);
 
-    // Ends the fill at the drop: the track passes on untouched from here.
-    void endFill();
+    // The fill stops adding to the track at sample j of this block; when it
+    // had rendered a sample, the stop is kept for processBlock to fade out.
+    void stopSounding (int j) noexcept;
 
     void freeVoices (int firstLane);
 
@@ -80,6 +83,18 @@ public:
 
     static constexpr uint8_t idle = 0, armed = 1, playing = 2;
 
+    // Where the fill stopped in this block (-1: it did not) and the track
+    // under its last rendered sample, the sample before.
+    struct FillStop
+    {
+        int32_t sample = -1;
+        std::array<float, 2> track {};
+    };
+    FillStop fillStop;
+    // From the fill's first rendered sample to its stop; the track under the latest one.
+    bool sounding = false;
+    std::array<float, 2> lastTrack {};
+
 private:
     struct BlendGains
     {
@@ -89,8 +104,13 @@ private:
         float dry = 1.0f, wet = 0.0f, trackFilterMix = 0.0f;
     };
     static BlendGains blendFor (float ramp, uint8_t mode, float blendAmount);
+    void renderFillChunk (juce::AudioBuffer<float>& buffer, int start, int length, const SampleBuildPreset& preset);
+
+    // The voices' sum of a run, two channels, sized in prepare.
+    juce::AudioBuffer<float> fillVoices;
 
     BlendGains blend;
     float fadeInStep = 1.0f;
-    float drive = 1.0f, driveNormaliser = 1.0f;
+    // 0 until the first fill block sets them.
+    float drive = 0.0f, driveNormaliser = 1.0f;
 };

@@ -38,6 +38,58 @@ float envelope (const SampleVoice& v, int n) noexcept
         e *= quarterSine ((float) v.releaseLeft / (float) std::max (v.releaseSamples, 1));
     return e;
 }
+void advanceVoice (SampleVoice& v) noexcept
+{
+    v.position += v.increment;
+    if (v.age < INT32_MAX)
+        ++v.age;
+
+    bool done = false;
+    if (v.releaseLeft > 0)
+        done = v.releaseLeft-- == 1;
+    if (v.asset == nullptr || v.position < 0.0 || v.position >= (double) (numFrames (*v.asset) - 1))
+        done = true;
+    if (done)
+        v = SampleVoice {};
+}
+
+// Renders and advances a playable voice from sample k of the run until the
+// run ends or the voice does; returns the next sample. A voice that advances
+// without ending lies inside its data again (0 <= position < n - 1), so it
+// stays playable, and its position is never negative there: the integer
+// conversion is the floor.
+int renderPlayable (SampleVoice& voice, float* const* out, int numChannels, int k, int length) noexcept
+{
+    // A copy, which the stores into `out` cannot alias.
+    SampleVoice v = voice;
+    const int n = numFrames (*v.asset);
+    const int lastChannel = v.asset->audio.getNumChannels() - 1;
+    const float* x[2] {};
+    for (int c = 0; c < numChannels; ++c)
+        x[c] = v.asset->audio.getReadPointer (std::min (c, lastChannel));
+
+    // Between its attack and its end fade, with no choke fade running, a
+    // voice's envelope is exactly 1: most of its samples skip the envelope.
+    const double fadeSpan = std::max (std::abs (v.increment), 1.0) * (double) v.attackSamples;
+    const double last = (double) (n - 1);
+    while (k < length)
+    {
+        const int i0 = std::min ((int) v.position, n - 1);
+        const int i1 = std::min (i0 + 1, n - 1);
+        const float frac = (float) (v.position - i0);
+        const double remaining = v.increment < 0.0 ? v.position : last - v.position;
+        const bool steady = v.age >= v.attackSamples && remaining >= fadeSpan && v.releaseLeft == 0;
+        const float level = steady ? v.gain : envelope (v, n) * v.gain;
+        for (int c = 0; c < numChannels; ++c)
+            out[c][k] += (x[c][i0] + (x[c][i1] - x[c][i0]) * frac) * level;
+        ++k;
+        advanceVoice (v);
+        if (! v.active)
+            break;
+    }
+    voice = v;
+    return k;
+}
 } // namespace
 
 int32_t voiceSampleCount (double milliseconds, double sampleRate) noexcept
@@ -123,27 +175,38 @@ void SampleVoicePool::render (float* out, int numChannels) const noexcept
 void SampleVoicePool::advance() noexcept
 {
     for (auto& v : voices)
+        if (v.active)
+            advanceVoice (v);
+}
+
+// A voice at a time over the whole run, so that its state stays in registers
+// instead of being reloaded every sample; each sample's sum still takes the
+// voices in pool order, so the result is the per-sample one exactly. No
+// trigger falls inside a run, so only a voice's own end changes the pool.
+void SampleVoicePool::renderRun (float* const* out, int numChannels, int length) noexcept
+{
+    for (auto& v : voices)
     {
-        if (! v.active)
-            continue;
-
-        v.position += v.increment;
-        if (v.age < INT32_MAX)
-            ++v.age;
-
-        bool done = false;
-        if (v.releaseLeft > 0)
-            done = v.releaseLeft-- == 1;
-        if (v.asset == nullptr || v.position < 0.0 || v.position >= (double) (numFrames (*v.asset) - 1))
-            done = true;
-        if (done)
-            v = SampleVoice {};
+        int k = 0;
+        while (k < length && v.active)
+        {
+            if (playable (v))
+                k = renderPlayable (v, out, numChannels, k, length);
+            else
+            {
+                advanceVoice (v);
+                ++k;
+            }
+        }
     }
 }
 
 void SampleVoicePool::freeAll() noexcept
 {
+    // Whatever stops a voice leaves it in the free state, so only the active
+    // ones need writing: the fill frees three idle pools every block.
     for (auto& v : voices)
-        v = SampleVoice {};
+        if (v.active)
+            v = SampleVoice {};
     next = 0;
 }

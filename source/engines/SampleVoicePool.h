@@ -48,6 +48,10 @@ struct SampleVoicePool
     // Moves every voice on by one output sample.
     void advance() noexcept;
 
+    // `length` turns of render and advance, adding into out[c][0 .. length - 1]
+    // for at most two channels.
+    void renderRun (float* const* out, int numChannels, int length) noexcept;
+
     void freeAll() noexcept;
 };
 

@@ -1,3 +1,4 @@
+#include "support/FillReferenceRenders.h"
 #include "support/ReferenceRenders.h"
 
 #include <gtest/gtest.h>
@@ -19,19 +20,11 @@ std::vector<float> readReference (const std::string& name)
     return samples;
 }
 
-using ReferenceCase = std::tuple<int, int>; // program, render case
-
-struct ReferenceRender : ::testing::TestWithParam<ReferenceCase>
+// The render matches the stored one of that name within the tolerance.
+void expectMatchesStored (const std::string& name, const std::vector<float>& actual)
 {
-};
-
-TEST_P (ReferenceRender, MatchesTheStoredRender)
-{
-    const auto [program, caseIndex] = GetParam();
-    const auto& c = references::renderCases[(size_t) caseIndex];
-    const auto expected = readReference (references::fileName (program, c));
-    const auto actual = references::render (program, c);
-    ASSERT_EQ (expected.size(), actual.size()) << references::fileName (program, c) << " is missing or from another layout";
+    const auto expected = readReference (name);
+    ASSERT_EQ (expected.size(), actual.size()) << name << " is missing or from another layout";
 
     size_t worst = 0;
     float worstDifference = 0.0f;
@@ -45,9 +38,43 @@ TEST_P (ReferenceRender, MatchesTheStoredRender)
             worst = i;
         }
     }
-    EXPECT_LE (worstDifference, tolerance) << "at kept sample " << worst << " of " << actual.size() << ": expected "
+    EXPECT_LE (worstDifference, tolerance) << name << " at kept sample " << worst << " of " << actual.size() << ": expected "
                                            << expected[worst] << ", got " << actual[worst];
 }
+
+using ReferenceCase = std::tuple<int, int>; // program, render case
+
+struct ReferenceRender : ::testing::TestWithParam<ReferenceCase>
+{
+};
+
+TEST_P (ReferenceRender, MatchesTheStoredRender)
+{
+    const auto [program, caseIndex] = GetParam();
+    const auto& c = references::renderCases[(size_t) caseIndex];
+    expectMatchesStored (references::fileName (program, c), references::render (program, c));
+}
+
+using FillReferenceCase = std::tuple<int, int, bool>; // preset, voices, duck
+
+struct FillReferenceRender : ::testing::TestWithParam<FillReferenceCase>
+{
+};
+
+TEST_P (FillReferenceRender, MatchesTheStoredRender)
+{
+    const auto [preset, voices, duck] = GetParam();
+    expectMatchesStored (fill_references::fileName (preset, voices, duck), fill_references::render (preset, voices, duck));
+}
+
+INSTANTIATE_TEST_SUITE_P (EveryFillPreset, FillReferenceRender,
+                          ::testing::Combine (::testing::Range (0, fill_references::presetCount),
+                                              ::testing::ValuesIn (fill_references::voiceCounts), ::testing::Bool()),
+                          [] (const auto& info) {
+                              return "preset" + std::to_string (std::get<0> (info.param)) + "_"
+                                     + std::to_string (std::get<1> (info.param)) + "voices_"
+                                     + (std::get<2> (info.param) ? "duck" : "replace");
+                          });
 
 INSTANTIATE_TEST_SUITE_P (EveryProgram, ReferenceRender,
                           ::testing::Combine (::testing::Range (0, references::programCount),

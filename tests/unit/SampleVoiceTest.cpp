@@ -195,4 +195,64 @@ TEST (SampleVoices, ExtremeAssetRatesRenderFiniteSamples)
         }
     }
 }
+// A pool with every kind of voice: in its attack, before its end fade,
+// choking, backwards, faster and slower than the data, mono data on two
+// channels, one starting outside its data, one on a two-sample asset.
+SampleVoicePool mixedPool (const SampleAsset& stereo, const SampleAsset& mono, const SampleAsset& tiny)
+{
+    SampleVoicePool pool;
+    for (int k = 0; k < SampleVoicePool::size; ++k)
+    {
+        const SampleAsset& asset = k % 7 == 3 ? mono : k % 11 == 5 ? tiny : stereo;
+        const int frames = asset.audio.getNumSamples();
+        auto& v = pool.voices[(size_t) k];
+        v.asset = &asset;
+        v.increment = (0.37 + 0.05 * k) * (k % 4 == 1 ? -1.0 : 1.0);
+        v.position = k == 10 ? -0.75 : std::fmod (101.3 * k, (double) (frames - 1));
+        v.gain = 0.1f + 0.01f * (float) k;
+        v.age = 3 * k;
+        v.attackSamples = 1 + (k * 17) % 200;
+        v.releaseLeft = k % 3 == 0 ? 5 * k + 1 : 0;
+        v.releaseSamples = k % 3 == 0 ? 300 : 1;
+        v.active = k % 13 != 12;
+    }
+    return pool;
+}
+
+TEST (SampleVoices, ARunRendersExactlyAsRenderAndAdvanceDoPerSample)
+{
+    const auto stereo = fill::makeAsset (3000, 44100.0, [] (int i) { return std::sin (0.07f * (float) i); }, 2);
+    const auto mono = fill::makeAsset (900, 48000.0, [] (int i) { return std::cos (0.011f * (float) i); }, 1);
+    const auto tiny = fill::makeAsset (2, 48000.0, [] (int i) { return i == 0 ? 0.5f : -0.25f; }, 2);
+    for (const int channels : { 1, 2 })
+        for (const int length : { 1, 7, 4000 })
+        {
+            auto perSample = mixedPool (stereo, mono, tiny);
+            auto run = perSample;
+            std::vector<float> expected[2] { std::vector<float> ((size_t) length), std::vector<float> ((size_t) length) };
+            for (int k = 0; k < length; ++k)
+            {
+                float out[2] = { 0.0f, 0.0f };
+                perSample.render (out, channels);
+                perSample.advance();
+                for (int c = 0; c < channels; ++c)
+                    expected[c][(size_t) k] = out[c];
+            }
+
+            std::vector<float> actual[2] { std::vector<float> ((size_t) length), std::vector<float> ((size_t) length) };
+            float* out[2] = { actual[0].data(), actual[1].data() };
+            run.renderRun (out, channels, length);
+            for (int c = 0; c < channels; ++c)
+                ASSERT_EQ (actual[c], expected[c]) << channels << " channels, " << length << " samples";
+            for (int k = 0; k < SampleVoicePool::size; ++k)
+            {
+                const auto& a = run.voices[(size_t) k];
+                const auto& b = perSample.voices[(size_t) k];
+                ASSERT_EQ (a.active, b.active) << k;
+                ASSERT_EQ (a.position, b.position) << k;
+                ASSERT_EQ (a.age, b.age) << k;
+                ASSERT_EQ (a.releaseLeft, b.releaseLeft) << k;
+            }
+        }
+}
 } // namespace

@@ -1,5 +1,6 @@
 // Writes the fixed program renders that the reference test compares with:
 //   korvath-reference-renders DIRECTORY
+#include "support/FillReferenceRenders.h"
 #include "support/ReferenceRenders.h"
 
 #include <cstdio>
@@ -19,18 +20,28 @@ int main (int argc, char** argv)
         return 1;
     }
 
+    int written = 0;
+    auto write = [&] (const std::string& name, const std::vector<float>& samples)
+    {
+        const auto file = directory.getChildFile (name);
+        if (! file.replaceWithData (samples.data(), samples.size() * sizeof (float)))
+        {
+            std::fprintf (stderr, "cannot write %s\n", file.getFullPathName().toRawUTF8());
+            return false;
+        }
+        ++written;
+        return true;
+    };
+
     for (int program = 0; program < references::programCount; ++program)
         for (const auto& c : references::renderCases)
-        {
-            const auto samples = references::render (program, c);
-            const auto file = directory.getChildFile (references::fileName (program, c));
-            if (! file.replaceWithData (samples.data(), samples.size() * sizeof (float)))
-            {
-                std::fprintf (stderr, "cannot write %s\n", file.getFullPathName().toRawUTF8());
+            if (! write (references::fileName (program, c), references::render (program, c)))
                 return 1;
-            }
-        }
-    std::printf ("wrote %d renders to %s\n", references::programCount * (int) references::renderCases.size(),
-                 directory.getFullPathName().toRawUTF8());
+    for (int preset = 0; preset < fill_references::presetCount; ++preset)
+        for (const int voices : fill_references::voiceCounts)
+            for (const bool duck : { false, true })
+                if (! write (fill_references::fileName (preset, voices, duck), fill_references::render (preset, voices, duck)))
+                    return 1;
+    std::printf ("wrote %d renders to %s\n", written, directory.getFullPathName().toRawUTF8());
     return 0;
 }
