@@ -104,7 +104,7 @@ TEST_P (FillStop, TheStepAcrossTheEndIsNoLargerThanTheStepsOfTheFillsLastBeat)
     for (int i = 0; i < 9600; ++i)
         for (int c = 0; c < 2; ++c)
             smooth.audio.setSample (c, i, 0.8f * (float) std::sin (juce::MathConstants<double>::twoPi * (200.0 * i / 48000.0 + 0.25 * c)));
-    h.processor.factoryBank[0] = std::move (smooth);
+    editFactoryBank (h.processor, [&smooth] (FactoryBank::Assets& bank) { bank[0] = std::move (smooth); });
     h.processor.buildBlendMode.store (duck);
     h.setParameter ("limiter", limiter ? 1.0f : 0.0f);
 
