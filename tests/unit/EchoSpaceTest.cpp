@@ -406,6 +406,31 @@ TEST_F (EchoModule, PingPongRepeatsAlternateBetweenTheSides)
     }
 }
 
+TEST_F (EchoModule, DampedRepeatIsTheLowPassedSaturationOfTheImpulse)
+{
+    // 0.25 beats = 6000 samples, no wobble and no feedback: the line holds
+    // tanh (drive x) / drive, and the first repeat is its first low-pass step.
+    preset.delayMode = 2;
+    preset.delayBeatsLeft = preset.delayBeatsRight = 0.25f;
+    preset.delayDrive = 1.55f;
+    preset.delayDampingHz = 4800.0f;
+    const double damping = std::exp ((double) (-juce::MathConstants<float>::twoPi * 4800.0f / 48000.0f));
+    // Past 9 / drive the saturation is flat; a NaN-free huge value clamps too.
+    for (const float impulse : { 0.01f, 0.3f, -1.0f, 2.5f, 8.0f, -1.0e6f })
+    {
+        EchoRig rig;
+        rig.preset = preset;
+        auto buffer = silence (2, 6200);
+        buffer.setSample (0, 100, impulse);
+        buffer.setSample (1, 100, impulse);
+        rig.echo (buffer, 1.0f);
+
+        const double expected = 0.5 * (1.0 - damping) * std::tanh (1.55 * (double) impulse) / 1.55;
+        for (int c = 0; c < 2; ++c)
+            EXPECT_NEAR (buffer.getSample (c, 6100), expected, 1.0e-6 * std::abs (expected)) << impulse << ", channel " << c;
+    }
+}
+
 TEST (SpaceModule, ProcessesOnlyTheChunkWhateverTheLargestBlock)
 {
     // The same chunks through engines prepared for 16- and 2048-sample blocks:
