@@ -6,6 +6,10 @@
 #include <cmath>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // Sine, exponential and tanh for the per-sample loops, inline and without
 // calls into the maths library (whose sin, exp and tanhf cost 20-60 ns each
 // here, half of it a rounding-mode check). Each is accurate to a few units in
@@ -63,8 +67,15 @@ inline Double2 exponentials (Double2 x) noexcept
     constexpr double log2e = 1.4426950408889634074;
     constexpr double ln2High = 6.93147180369123816490e-01, ln2Low = 1.90821492927058770002e-10;
     constexpr Double2 shifter { 0x1.8p52, 0x1.8p52 };
+    // maxpd and minpd return their second operand when the first is NaN or
+    // not beyond it: the same as the comparisons below, in two instructions
+    // where the compiler makes eight of those.
+#if defined(__SSE2__)
+    x = (Double2) _mm_min_pd (_mm_max_pd ((__m128d) x, _mm_set1_pd (-700.0)), _mm_set1_pd (700.0));
+#else
     x = x > -700.0 ? x : -700.0;
     x = x < 700.0 ? x : 700.0;
+#endif
 
     const Double2 shifted = x * log2e + shifter;
     const Double2 n = shifted - shifter;
