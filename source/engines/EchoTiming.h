@@ -9,6 +9,10 @@
 #include <cstdint>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // Feedback characters of the ECHO module.
 enum class EchoMode : uint8_t
 {
@@ -51,14 +55,20 @@ inline EchoTimes tapeEchoTimes (double curve, double sampleRate) noexcept
     return limitedEchoTimes (left, 1.31 * left);
 }
 
-// The times of two curve values, lane by lane the same operations as above
-// (std::min (d, longest) is longest < d ? longest : d), with no branch.
+// The times of two curve values, lane by lane the same values as above, with
+// no branch: maxpd (d, 1) is d > 1 ? d : 1 (1 for NaN), and minpd of that
+// and the longest delay is the smaller of the two, in two instructions where
+// the compiler makes eight of the comparisons.
 inline std::array<EchoTimes, 2> tapeEchoTimes (polynomial::Double2 curves, double sampleRate) noexcept
 {
     const polynomial::Double2 left = (0.003 + 0.247 * curves) * sampleRate, right = 1.31 * left;
     const auto limit = [] (polynomial::Double2 d) {
+#if defined(__SSE2__)
+        return (polynomial::Double2) _mm_min_pd (_mm_max_pd ((__m128d) d, _mm_set1_pd (1.0)), _mm_set1_pd (echoLongestDelay));
+#else
         const polynomial::Double2 capped = echoLongestDelay < d ? echoLongestDelay : d;
         return d > 1.0 ? capped : 1.0;
+#endif
     };
     const polynomial::Double2 l = limit (left), r = limit (right);
     return { { { (float) l[0], (float) r[0] }, { (float) l[1], (float) r[1] } } };
