@@ -31,6 +31,7 @@ TEST (EchoTiming, BeatTimesFollowTheTempoAndClampToTheLine)
         { "sixteenth at 150 BPM", 0.25f, 0.75f, 19200.0, 4800.0f, 14400.0f },
         { "zero beats is one sample", 0.0f, 0.0f, beatAt120, 1.0f, 1.0f },
         { "far beyond the line's capacity", 16.0f, 64.0f, beatAt120, 383900.0f, 383900.0f },
+        { "a tempo that is not a number is one sample", 0.5f, 0.5f, std::numeric_limits<double>::quiet_NaN(), 1.0f, 1.0f },
     };
     for (const auto& c : cases)
     {
