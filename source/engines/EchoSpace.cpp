@@ -11,10 +11,6 @@
 #include <cstring>
 #include <limits>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace
 {
 constexpr double twoPi = juce::MathConstants<double>::twoPi;
@@ -58,14 +54,7 @@ SaturationTerms saturationTerms (polynomial::Double2 x) noexcept
                      p3 = 4.2359637039670566e-05, p4 = 1.1165950015806001e-07, p5 = 3.703685951502253e-11;
     constexpr double q1 = 0.4743507524482578, q2 = 0.029212898942901695, q3 = 0.0005014791423251179,
                      q4 = 2.6117674599894445e-06, q5 = 2.968843601249698e-09;
-    // maxpd and minpd give their second operand for NaN: the clamp in two
-    // instructions instead of the eight the comparisons compile to.
-#if defined(__SSE2__)
-    x = (Double2) _mm_min_pd (_mm_max_pd ((__m128d) x, _mm_set1_pd (-9.0)), _mm_set1_pd (9.0));
-#else
-    x = x > -9.0 ? x : -9.0;
-    x = x < 9.0 ? x : 9.0;
-#endif
+    x = polynomial::clamped (x, -9.0, 9.0);
     const Double2 t = x * x;
     const Double2 p = ((((p5 * t + p4) * t + p3) * t + p2) * t + p1) * t + p0;
     const Double2 q = ((((q5 * t + q4) * t + q3) * t + q2) * t + q1) * t + 1.0;

@@ -9,10 +9,6 @@
 #include <cstdint>
 #include <limits>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 // Feedback characters of the ECHO module.
 enum class EchoMode : uint8_t
 {
@@ -40,19 +36,11 @@ constexpr double echoLongestDelay = 383900.0;
 inline bool echoWobbles (EchoMode mode) noexcept { return mode == EchoMode::damped || mode == EchoMode::modulated; }
 
 // Two delays held between one sample and the longest delay, NaN-safe:
-// anything not above one sample becomes one sample. maxpd (d, 1) is
-// d > 1 ? d : 1 (1 for NaN), and minpd of that and the longest delay the
-// smaller of the two: both lanes in two instructions with no branch, where
-// the compiler makes a branch of each comparison or eight instructions of
-// the pair.
+// anything not above one sample becomes one sample. Both lanes with no
+// branch, where the compiler makes a branch of each comparison.
 inline polynomial::Double2 limitedEchoDelays (polynomial::Double2 d) noexcept
 {
-#if defined(__SSE2__)
-    return (polynomial::Double2) _mm_min_pd (_mm_max_pd ((__m128d) d, _mm_set1_pd (1.0)), _mm_set1_pd (echoLongestDelay));
-#else
-    const polynomial::Double2 capped = echoLongestDelay < d ? echoLongestDelay : d;
-    return d > 1.0 ? capped : 1.0;
-#endif
+    return polynomial::clamped (d, 1.0, echoLongestDelay);
 }
 
 inline EchoTimes limitedEchoTimes (double left, double right) noexcept

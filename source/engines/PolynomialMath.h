@@ -56,6 +56,20 @@ inline double cosine (double x) noexcept { return sine (x + 0.5 * pi); }
 // function of two values (ECHO's two channels) at the cost of one.
 using Double2 = double __attribute__ ((vector_size (16)));
 
+// x held to [low, high], NaN to low, lane by lane: x > low ? x : low, then
+// x < high ? x : high. maxpd and minpd are exactly those (they return their
+// second operand when the first is NaN or not beyond it), two instructions
+// where the compiler makes eight of the comparisons.
+inline Double2 clamped (Double2 x, double low, double high) noexcept
+{
+#if defined(__SSE2__)
+    return (Double2) _mm_min_pd (_mm_max_pd ((__m128d) x, _mm_set1_pd (low)), _mm_set1_pd (high));
+#else
+    x = x > low ? x : low;
+    return x < high ? x : high;
+#endif
+}
+
 // e^x for x in [-700, 700], clamped there (NaN to -700): x = n ln 2 + r with
 // |r| <= ln 2 / 2, e^r from its Taylor series to r^13 (truncation below
 // 1e-17) by Estrin's scheme, scaled by 2^n through the exponent bits. n is
@@ -67,15 +81,7 @@ inline Double2 exponentials (Double2 x) noexcept
     constexpr double log2e = 1.4426950408889634074;
     constexpr double ln2High = 6.93147180369123816490e-01, ln2Low = 1.90821492927058770002e-10;
     constexpr Double2 shifter { 0x1.8p52, 0x1.8p52 };
-    // maxpd and minpd return their second operand when the first is NaN or
-    // not beyond it: the same as the comparisons below, in two instructions
-    // where the compiler makes eight of those.
-#if defined(__SSE2__)
-    x = (Double2) _mm_min_pd (_mm_max_pd ((__m128d) x, _mm_set1_pd (-700.0)), _mm_set1_pd (700.0));
-#else
-    x = x > -700.0 ? x : -700.0;
-    x = x < 700.0 ? x : 700.0;
-#endif
+    x = clamped (x, -700.0, 700.0);
 
     const Double2 shifted = x * log2e + shifter;
     const Double2 n = shifted - shifter;
