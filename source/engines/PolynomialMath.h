@@ -70,6 +70,30 @@ inline Double2 clamped (Double2 x, double low, double high) noexcept
 #endif
 }
 
+// sine() of two values, lane by lane the same operations, so each lane is
+// the scalar's value bit for bit; for a sine and cosine taken together (the
+// cosine is the sine a quarter turn on, as cosine() takes it) at the cost of
+// one.
+inline Double2 sines (Double2 x) noexcept
+{
+    using Bits2 = uint64_t __attribute__ ((vector_size (16)));
+    using Int2 = int32_t __attribute__ ((vector_size (8)));
+    constexpr uint64_t signBit = uint64_t (1) << 63;
+    const auto magnitude = [] (Double2 v) { return (Double2) ((Bits2) v & ~signBit); };
+    const auto withSignOf = [] (Double2 v, Double2 sign) { return (Double2) (((Bits2) v & ~signBit) | ((Bits2) sign & signBit)); };
+    x = magnitude (x) < 1.0e9 ? x : 0.0;
+    const Double2 turns = x * (1.0 / twoPi);
+    const Double2 rounded = turns + withSignOf (Double2 { 0.5, 0.5 }, turns);
+    const auto whole = __builtin_convertvector (__builtin_convertvector (rounded, Int2), Double2);
+    const Double2 r = x - whole * twoPi;
+    const Double2 a = magnitude (r);
+    // std::min (a, pi - a) is pi - a < a ? pi - a : a.
+    const Double2 folded = (pi - a) < a ? pi - a : a;
+    return quarterTurnSine (withSignOf (folded, r));
+}
+
+inline Double2 sineAndCosine (double x) noexcept { return sines (Double2 { x, x + 0.5 * pi }); }
+
 // e^x for x in [-700, 700], clamped there (NaN to -700): x = n ln 2 + r with
 // |r| <= ln 2 / 2, e^r from its Taylor series to r^13 (truncation below
 // 1e-17) by Estrin's scheme, scaled by 2^n through the exponent bits. n is
