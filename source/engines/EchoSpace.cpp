@@ -34,6 +34,51 @@ void copyIntoWrap (float* ring, int start, const float* source, int count, int r
     std::copy (source + first, source + count, ring);
 }
 
+// tanh (x) / drive as x P(x^2) / (Q(x^2) drive), a rational fit of degree
+// 5 over 5 in x^2 on [-9, 9], clamped there (NaN to -9; past 9 tanh rounds
+// to 1 as a float). It is within 4e-11 relative of the double tanh, so the
+// float rounds to the same one but for under one value in 100, by one unit
+// in the last place (checked over every float up to 12), where the
+// exponential and a second division cost twice as much. Two samples of both
+// lines share one division, 1 / (Qa Qb drive), each then taking the other's
+// Q: a few more roundings of a double, far below the fit's error.
+struct SaturationTerms
+{
+    polynomial::Double2 numerator, denominator;
+};
+
+SaturationTerms saturationTerms (polynomial::Double2 x) noexcept
+{
+    using Double2 = polynomial::Double2;
+    constexpr double p0 = 0.9999999999880842, p1 = 0.1410174193660128, p2 = 0.004429314265477239,
+                     p3 = 4.2359637039670566e-05, p4 = 1.1165950015806001e-07, p5 = 3.703685951502253e-11;
+    constexpr double q1 = 0.4743507524482578, q2 = 0.029212898942901695, q3 = 0.0005014791423251179,
+                     q4 = 2.6117674599894445e-06, q5 = 2.968843601249698e-09;
+    x = polynomial::clamped (x, -9.0, 9.0);
+    const Double2 t = x * x;
+    const Double2 p = ((((p5 * t + p4) * t + p3) * t + p2) * t + p1) * t + p0;
+    const Double2 q = ((((q5 * t + q4) * t + q3) * t + q2) * t + q1) * t + 1.0;
+    return { x * p, q };
+}
+
+// The saturated line inputs of `n` samples of both lines, two samples a division.
+void saturate (const float* left, const float* right, float* lineLeft, float* lineRight, int n, double drive) noexcept
+{
+    using Double2 = polynomial::Double2;
+    for (int i = 0; i < n; i += 2)
+    {
+        const int next = std::min (i + 1, n - 1);
+        const auto a = saturationTerms (Double2 { (double) left[i], (double) right[i] });
+        const auto b = saturationTerms (Double2 { (double) left[next], (double) right[next] });
+        const Double2 shared = 1.0 / (a.denominator * b.denominator * drive);
+        const Double2 first = a.numerator * b.denominator * shared, second = b.numerator * a.denominator * shared;
+        lineLeft[i] = (float) first[0];
+        lineRight[i] = (float) first[1];
+        lineLeft[next] = (float) second[0];
+        lineRight[next] = (float) second[1];
+    }
+}
+
 // One run of both lines: the samples read from them, and the wet output
 // and the line inputs the mode makes of those and the input.
 struct EchoRun
@@ -194,11 +239,10 @@ void GrimvaneProcessor::processFxEcho (const FxPreset& preset, float amount, con
                                                           * juce::jlimit (200.0f, 19000.0f, preset.delayDampingHz) / sampleRate);
                 // The low-pass runs sample by sample first; the saturation of
                 // its outputs then has no chain from one sample to the next.
-                // tanh (x) / drive = 1 / drive - (2 / drive) / (e^2x + 1): the
-                // saturation and the division by the drive in one division for
-                // both lines, in double and rounded to float once, where
-                // tanh's float divided by the drive rounds twice; the two
-                // differ by at most a unit in the last place of a float.
+                // The saturation and the division by the drive in double,
+                // rounded to float once, where tanh's float divided by the
+                // drive rounds twice; the two differ by at most a unit in the
+                // last place of a float.
                 runLines ([&] (EchoRun& e) {
                     auto state = engine.echoDampState;
                     float drivenLeft[echoPassLength], drivenRight[echoPassLength];
@@ -213,14 +257,7 @@ void GrimvaneProcessor::processFxEcho (const FxPreset& preset, float amount, con
                     }
                     engine.echoDampState = state;
 
-                    const double inverseDrive = 1.0 / drive, twiceInverseDrive = 2.0 / drive;
-                    for (int i = 0; i < e.length; ++i)
-                    {
-                        const polynomial::Double2 doubled { 2.0 * (double) drivenLeft[i], 2.0 * (double) drivenRight[i] };
-                        const polynomial::Double2 line = inverseDrive - twiceInverseDrive / (polynomial::exponentials (doubled) + 1.0);
-                        e.lineLeft[i] = (float) line[0];
-                        e.lineRight[i] = (float) line[1];
-                    }
+                    saturate (drivenLeft, drivenRight, e.lineLeft, e.lineRight, e.length, drive);
                 });
                 break;
             }

@@ -35,11 +35,18 @@ constexpr double echoLongestDelay = 383900.0;
 
 inline bool echoWobbles (EchoMode mode) noexcept { return mode == EchoMode::damped || mode == EchoMode::modulated; }
 
-// NaN-safe: anything not above one sample becomes one sample.
+// Two delays held between one sample and the longest delay, NaN-safe:
+// anything not above one sample becomes one sample. Both lanes with no
+// branch, where the compiler makes a branch of each comparison.
+inline polynomial::Double2 limitedEchoDelays (polynomial::Double2 d) noexcept
+{
+    return polynomial::clamped (d, 1.0, echoLongestDelay);
+}
+
 inline EchoTimes limitedEchoTimes (double left, double right) noexcept
 {
-    const auto limit = [] (double d) { return (float) (d > 1.0 ? std::min (d, echoLongestDelay) : 1.0); };
-    return { limit (left), limit (right) };
+    const polynomial::Double2 d = limitedEchoDelays (polynomial::Double2 { left, right });
+    return { (float) d[0], (float) d[1] };
 }
 
 // Tape mode's times follow rest^2.4, rest being what the ramped amount lacks of 1.
@@ -51,16 +58,11 @@ inline EchoTimes tapeEchoTimes (double curve, double sampleRate) noexcept
     return limitedEchoTimes (left, 1.31 * left);
 }
 
-// The times of two curve values, lane by lane the same operations as above
-// (std::min (d, longest) is longest < d ? longest : d), with no branch.
+// The times of two curve values, lane by lane the same operations as above.
 inline std::array<EchoTimes, 2> tapeEchoTimes (polynomial::Double2 curves, double sampleRate) noexcept
 {
     const polynomial::Double2 left = (0.003 + 0.247 * curves) * sampleRate, right = 1.31 * left;
-    const auto limit = [] (polynomial::Double2 d) {
-        const polynomial::Double2 capped = echoLongestDelay < d ? echoLongestDelay : d;
-        return d > 1.0 ? capped : 1.0;
-    };
-    const polynomial::Double2 l = limit (left), r = limit (right);
+    const polynomial::Double2 l = limitedEchoDelays (left), r = limitedEchoDelays (right);
     return { { { (float) l[0], (float) r[0] }, { (float) l[1], (float) r[1] } } };
 }
 

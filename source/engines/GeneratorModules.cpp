@@ -143,7 +143,8 @@ void GrimvaneProcessor::processFxJet (juce::AudioBuffer<float>& chunk, const FxP
         constexpr int count = decltype (channelCount)::value;
         forEachPerformanceChunk (n, [&] (int first, int length) {
             std::array<JetTaps, performanceChunkLength> taps;
-            const double sine = polynomial::sine (phase), cosine = polynomial::cosine (phase);
+            const auto turn = polynomial::sineAndCosine (phase);
+            const double sine = turn[0], cosine = turn[1];
             for (size_t i = 0; i < (size_t) length; ++i)
             {
                 jetTaps (lfo.waveAt (i, sine, cosine), depth, sampleRate, line, taps[i]);

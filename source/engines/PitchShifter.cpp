@@ -241,7 +241,8 @@ void GrimvaneProcessor::processPitch (juce::AudioBuffer<float>& buffer, float se
             // whole pass is worked out; samples outside [firstWet, n) go unread.
             PassTaps taps;
             const double startAngle = polynomial::twoPi * phase;
-            const double startCosine = polynomial::cosine (startAngle), startSine = polynomial::sine (startAngle);
+            const auto startTurn = polynomial::sineAndCosine (startAngle);
+            const double startCosine = startTurn[1], startSine = startTurn[0];
             // A tap reads at `writeIndex + i - delay`, its delay (up ? 1 - phase :
             // phase) * window + 32; plus one span that is `positionStart + i +
             // slope * phase`, which rounds apart from the delay's own form by

@@ -6,6 +6,10 @@
 #include <cmath>
 #include <cstdint>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // Sine, exponential and tanh for the per-sample loops, inline and without
 // calls into the maths library (whose sin, exp and tanhf cost 20-60 ns each
 // here, half of it a rounding-mode check). Each is accurate to a few units in
@@ -52,6 +56,44 @@ inline double cosine (double x) noexcept { return sine (x + 0.5 * pi); }
 // function of two values (ECHO's two channels) at the cost of one.
 using Double2 = double __attribute__ ((vector_size (16)));
 
+// x held to [low, high], NaN to low, lane by lane: x > low ? x : low, then
+// x < high ? x : high. maxpd and minpd are exactly those (they return their
+// second operand when the first is NaN or not beyond it), two instructions
+// where the compiler makes eight of the comparisons.
+inline Double2 clamped (Double2 x, double low, double high) noexcept
+{
+#if defined(__SSE2__)
+    return (Double2) _mm_min_pd (_mm_max_pd ((__m128d) x, _mm_set1_pd (low)), _mm_set1_pd (high));
+#else
+    x = x > low ? x : low;
+    return x < high ? x : high;
+#endif
+}
+
+// sine() of two values, lane by lane the same operations, so each lane is
+// the scalar's value bit for bit; for a sine and cosine taken together (the
+// cosine is the sine a quarter turn on, as cosine() takes it) at the cost of
+// one.
+inline Double2 sines (Double2 x) noexcept
+{
+    using Bits2 = uint64_t __attribute__ ((vector_size (16)));
+    using Int2 = int32_t __attribute__ ((vector_size (8)));
+    constexpr uint64_t signBit = uint64_t (1) << 63;
+    const auto magnitude = [] (Double2 v) { return (Double2) ((Bits2) v & ~signBit); };
+    const auto withSignOf = [] (Double2 v, Double2 sign) { return (Double2) (((Bits2) v & ~signBit) | ((Bits2) sign & signBit)); };
+    x = magnitude (x) < 1.0e9 ? x : 0.0;
+    const Double2 turns = x * (1.0 / twoPi);
+    const Double2 rounded = turns + withSignOf (Double2 { 0.5, 0.5 }, turns);
+    const auto whole = __builtin_convertvector (__builtin_convertvector (rounded, Int2), Double2);
+    const Double2 r = x - whole * twoPi;
+    const Double2 a = magnitude (r);
+    // std::min (a, pi - a) is pi - a < a ? pi - a : a.
+    const Double2 folded = (pi - a) < a ? pi - a : a;
+    return quarterTurnSine (withSignOf (folded, r));
+}
+
+inline Double2 sineAndCosine (double x) noexcept { return sines (Double2 { x, x + 0.5 * pi }); }
+
 // e^x for x in [-700, 700], clamped there (NaN to -700): x = n ln 2 + r with
 // |r| <= ln 2 / 2, e^r from its Taylor series to r^13 (truncation below
 // 1e-17) by Estrin's scheme, scaled by 2^n through the exponent bits. n is
@@ -63,8 +105,7 @@ inline Double2 exponentials (Double2 x) noexcept
     constexpr double log2e = 1.4426950408889634074;
     constexpr double ln2High = 6.93147180369123816490e-01, ln2Low = 1.90821492927058770002e-10;
     constexpr Double2 shifter { 0x1.8p52, 0x1.8p52 };
-    x = x > -700.0 ? x : -700.0;
-    x = x < 700.0 ? x : 700.0;
+    x = clamped (x, -700.0, 700.0);
 
     const Double2 shifted = x * log2e + shifter;
     const Double2 n = shifted - shifter;

@@ -8,11 +8,7 @@
 // rotations the rounding grows to a few units in the last place of a double.
 struct RotatingPhasor
 {
-    RotatingPhasor (double phase, double step) noexcept
-        : sine (polynomial::sine (phase)), cosine (polynomial::cosine (phase)),
-          stepSine (polynomial::sine (step)), stepCosine (polynomial::cosine (step))
-    {
-    }
+    RotatingPhasor (double phase, double step) noexcept : RotatingPhasor (polynomial::sineAndCosine (phase), polynomial::sineAndCosine (step)) {}
 
     void advance() noexcept
     {
@@ -24,5 +20,10 @@ struct RotatingPhasor
     double sine, cosine;
 
 private:
+    RotatingPhasor (polynomial::Double2 start, polynomial::Double2 turn) noexcept
+        : sine (start[0]), cosine (start[1]), stepSine (turn[0]), stepCosine (turn[1])
+    {
+    }
+
     double stepSine, stepCosine;
 };

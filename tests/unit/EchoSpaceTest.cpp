@@ -31,6 +31,7 @@ TEST (EchoTiming, BeatTimesFollowTheTempoAndClampToTheLine)
         { "sixteenth at 150 BPM", 0.25f, 0.75f, 19200.0, 4800.0f, 14400.0f },
         { "zero beats is one sample", 0.0f, 0.0f, beatAt120, 1.0f, 1.0f },
         { "far beyond the line's capacity", 16.0f, 64.0f, beatAt120, 383900.0f, 383900.0f },
+        { "a tempo that is not a number is one sample", 0.5f, 0.5f, std::numeric_limits<double>::quiet_NaN(), 1.0f, 1.0f },
     };
     for (const auto& c : cases)
     {
@@ -403,6 +404,31 @@ TEST_F (EchoModule, PingPongRepeatsAlternateBetweenTheSides)
         const int at = 10 + 6000 * (repeat + 1);
         EXPECT_NEAR (buffer.getSample (0, at), expectedLeft[repeat], 1.0e-5f) << "repeat " << repeat;
         EXPECT_NEAR (buffer.getSample (1, at), expectedRight[repeat], 1.0e-5f) << "repeat " << repeat;
+    }
+}
+
+TEST_F (EchoModule, DampedRepeatIsTheLowPassedSaturationOfTheImpulse)
+{
+    // 0.25 beats = 6000 samples, no wobble and no feedback: the line holds
+    // tanh (drive x) / drive, and the first repeat is its first low-pass step.
+    preset.delayMode = 2;
+    preset.delayBeatsLeft = preset.delayBeatsRight = 0.25f;
+    preset.delayDrive = 1.55f;
+    preset.delayDampingHz = 4800.0f;
+    const double damping = std::exp ((double) (-juce::MathConstants<float>::twoPi * 4800.0f / 48000.0f));
+    // Past 9 / drive the saturation is flat; a NaN-free huge value clamps too.
+    for (const float impulse : { 0.01f, 0.3f, -1.0f, 2.5f, 8.0f, -1.0e6f })
+    {
+        EchoRig rig;
+        rig.preset = preset;
+        auto buffer = silence (2, 6200);
+        buffer.setSample (0, 100, impulse);
+        buffer.setSample (1, 100, impulse);
+        rig.echo (buffer, 1.0f);
+
+        const double expected = 0.5 * (1.0 - damping) * std::tanh (1.55 * (double) impulse) / 1.55;
+        for (int c = 0; c < 2; ++c)
+            EXPECT_NEAR (buffer.getSample (c, 6100), expected, 1.0e-6 * std::abs (expected)) << impulse << ", channel " << c;
     }
 }
 

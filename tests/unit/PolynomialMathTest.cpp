@@ -5,6 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <vector>
 #include <cmath>
 #include <functional>
 
@@ -47,6 +52,27 @@ TEST (PolynomialMath, MatchesTheLibraryToAFewUnitsInTheLastPlace)
             }
         }
         EXPECT_LE (worst, c.tolerance) << c.name << " at " << worstAt;
+    }
+}
+
+// Both lanes of sines() are sine() bit for bit, over the reduction's whole
+// range, across its turns and quarter turns, and for what it reads as 0.
+TEST (PolynomialMath, SinesAreTheSineInEachLane)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    std::vector<double> values { 0.0, -0.0, 0.5 * M_PI, -0.5 * M_PI, M_PI, 2.0 * M_PI, -3.0 * M_PI, 0.999e9, -1.0e9, 2.0e9, nan, inf, -inf };
+    std::mt19937 random (5);
+    std::uniform_real_distribution<double> unit (-0.5, 0.5);
+    for (int i = 0; i < 100000; ++i)
+        values.push_back (unit (random) * std::ldexp (1.0, (int) (random() % 32) - 8));
+    for (size_t i = 0; i + 1 < values.size(); ++i)
+    {
+        const auto pair = polynomial::sines (polynomial::Double2 { values[i], values[i + 1] });
+        for (int lane = 0; lane < 2; ++lane)
+            ASSERT_EQ (std::bit_cast<uint64_t> (pair[lane]), std::bit_cast<uint64_t> (polynomial::sine (values[i + (size_t) lane])))
+                << values[i + (size_t) lane];
+        const auto both = polynomial::sineAndCosine (values[i]);
+        ASSERT_EQ (std::bit_cast<uint64_t> (both[1]), std::bit_cast<uint64_t> (polynomial::cosine (values[i]))) << values[i];
     }
 }
 
