@@ -25,13 +25,10 @@ struct ReferenceRender : ::testing::TestWithParam<ReferenceCase>
 {
 };
 
-TEST_P (ReferenceRender, MatchesTheStoredRender)
+void expectMatchesReference (const std::string& name, const std::vector<float>& actual)
 {
-    const auto [program, caseIndex] = GetParam();
-    const auto& c = references::renderCases[(size_t) caseIndex];
-    const auto expected = readReference (references::fileName (program, c));
-    const auto actual = references::render (program, c);
-    ASSERT_EQ (expected.size(), actual.size()) << references::fileName (program, c) << " is missing or from another layout";
+    const auto expected = readReference (name);
+    ASSERT_EQ (expected.size(), actual.size()) << name << " is missing or from another layout";
 
     size_t worst = 0;
     float worstDifference = 0.0f;
@@ -49,11 +46,37 @@ TEST_P (ReferenceRender, MatchesTheStoredRender)
                                            << expected[worst] << ", got " << actual[worst];
 }
 
+TEST_P (ReferenceRender, MatchesTheStoredRender)
+{
+    const auto [program, caseIndex] = GetParam();
+    const auto& c = references::renderCases[(size_t) caseIndex];
+    expectMatchesReference (references::fileName (program, c), references::render (program, c));
+}
+
 INSTANTIATE_TEST_SUITE_P (EveryProgram, ReferenceRender,
                           ::testing::Combine (::testing::Range (0, references::programCount),
                                               ::testing::Range (0, (int) references::renderCases.size())),
                           [] (const auto& info) {
                               return "program" + std::to_string (std::get<0> (info.param)) + "_"
                                      + references::renderCases[(size_t) std::get<1> (info.param)].name;
+                          });
+using CutReferenceCase = std::tuple<int, int>; // pattern, pressure
+
+struct CutReferenceRender : ::testing::TestWithParam<CutReferenceCase>
+{
+};
+
+TEST_P (CutReferenceRender, MatchesTheStoredRender)
+{
+    const auto [pattern, pressure] = GetParam();
+    expectMatchesReference (references::cutFileName (pattern, pressure), references::renderCut (pattern, pressure));
+}
+
+INSTANTIATE_TEST_SUITE_P (EveryPattern, CutReferenceRender,
+                          ::testing::Combine (::testing::Range (0, stutterPresetCount),
+                                              ::testing::ValuesIn (references::cutPressures)),
+                          [] (const auto& info) {
+                              return "pattern" + std::to_string (std::get<0> (info.param)) + "_pressure"
+                                     + std::to_string (std::get<1> (info.param));
                           });
 } // namespace

@@ -19,18 +19,27 @@ int main (int argc, char** argv)
         return 1;
     }
 
+    int written = 0;
+    auto write = [&] (const std::string& name, const std::vector<float>& samples)
+    {
+        const auto file = directory.getChildFile (name);
+        if (! file.replaceWithData (samples.data(), samples.size() * sizeof (float)))
+        {
+            std::fprintf (stderr, "cannot write %s\n", file.getFullPathName().toRawUTF8());
+            return false;
+        }
+        ++written;
+        return true;
+    };
+
     for (int program = 0; program < references::programCount; ++program)
         for (const auto& c : references::renderCases)
-        {
-            const auto samples = references::render (program, c);
-            const auto file = directory.getChildFile (references::fileName (program, c));
-            if (! file.replaceWithData (samples.data(), samples.size() * sizeof (float)))
-            {
-                std::fprintf (stderr, "cannot write %s\n", file.getFullPathName().toRawUTF8());
+            if (! write (references::fileName (program, c), references::render (program, c)))
                 return 1;
-            }
-        }
-    std::printf ("wrote %d renders to %s\n", references::programCount * (int) references::renderCases.size(),
-                 directory.getFullPathName().toRawUTF8());
+    for (int pattern = 0; pattern < stutterPresetCount; ++pattern)
+        for (const int pressure : references::cutPressures)
+            if (! write (references::cutFileName (pattern, pressure), references::renderCut (pattern, pressure)))
+                return 1;
+    std::printf ("wrote %d renders to %s\n", written, directory.getFullPathName().toRawUTF8());
     return 0;
 }
