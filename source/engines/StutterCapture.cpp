@@ -1,6 +1,7 @@
 #include "engines/StutterCapture.h"
 
 #include <cmath>
+#include <utility>
 
 namespace
 {
@@ -28,7 +29,7 @@ void StutterCapture::stop() noexcept
     windowValid = stutterActive = false;
     windowStart = windowLength = 0;
     sliceId = windowEventId = 0;
-    sliceLatched = windowLatched = false;
+    sliceLatched = windowLatched = sliceGone = false;
     lastWet.fill (0.0f);
     fadeFrom.fill (0.0f);
     fadeLeft = 0;
@@ -66,6 +67,7 @@ void StutterCapture::recordFrame (float left, float right) noexcept
         captureRing.setSample (c, captureWrite, recordable (right));
     captureWrite = captureWrite + 1 < length ? captureWrite + 1 : 0;
     captureFilled = std::min (captureFilled + 1, length);
+    recordedSinceLatch = std::min (recordedSinceLatch + 1, length);
 }
 
 bool StutterCapture::latchWindow (int length) noexcept
@@ -77,15 +79,35 @@ bool StutterCapture::latchWindow (int length) noexcept
     windowLength = length;
     windowStart = captureWrite >= length ? captureWrite - length : captureWrite - length + ringLength;
     windowValid = true;
+    recordedSinceLatch = 0;
     return true;
+}
+
+namespace
+{
+// The two window indices a read at this position interpolates between.
+std::pair<int, int> readIndices (double position, int windowLength) noexcept
+{
+    const int i0 = std::clamp ((int) std::floor (position), 0, windowLength - 1);
+    return { i0, i0 + 1 < windowLength ? i0 + 1 : 0 };
+}
+} // namespace
+
+bool StutterCapture::holds (double position) const noexcept
+{
+    // The ring overwrites the window from its start, one sample per sample recorded.
+    const int firstHeld = recordedSinceLatch + windowLength - captureRing.getNumSamples();
+    if (firstHeld <= 0)
+        return true;
+    const auto [i0, i1] = readIndices (position, windowLength);
+    return std::min (i0, i1) >= firstHeld;
 }
 
 float StutterCapture::windowSample (int channel, double position) const noexcept
 {
     const int ringLength = captureRing.getNumSamples();
     const double first = std::floor (position);
-    const int i0 = std::clamp ((int) first, 0, windowLength - 1);
-    const int i1 = i0 + 1 < windowLength ? i0 + 1 : 0;
+    const auto [i0, i1] = readIndices (position, windowLength);
     const auto t = (float) (position - first);
 
     auto ringAt = [&] (int i)

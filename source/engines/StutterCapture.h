@@ -15,11 +15,16 @@ struct StutterCapture
     int captureWrite = 0;
     int captureFilled = 0;
     int windowStart = 0, windowLength = 0;
+    // Samples recorded since the window was latched: once the ring wraps, each
+    // one overwrites the window's oldest sample still held.
+    int recordedSinceLatch = 0;
     bool windowValid = false;
     bool stutterActive = false;
     bool captureResetRequest = false;
     uint64_t sliceId = 0, windowEventId = 0;
     bool sliceLatched = false, windowLatched = false;
+    // The slice needs window samples the ring no longer holds, so it passes the input.
+    bool sliceGone = false;
     std::array<float, 2> lastWet {};
     std::array<float, 2> fadeFrom {};
     int fadeLeft = 0, fadeLength = 0;
@@ -41,7 +46,7 @@ struct StutterCapture
         lastWet.fill (0.0f);
         fadeFrom.fill (0.0f);
         fadeLeft = 0;
-        windowValid = stutterActive = sliceLatched = windowLatched = false;
+        windowValid = stutterActive = sliceLatched = windowLatched = sliceGone = false;
         voidGain = 1.0f;
     }
 
@@ -59,4 +64,8 @@ struct StutterCapture
     // The window's sample at a fractional window position, interpolated
     // linearly and wrapping at the window's end.
     float windowSample (int channel, double position) const noexcept;
+    // Whether the ring still holds both samples windowSample reads at this
+    // position: in long bars at slow tempos recording overwrites the window's
+    // oldest samples while it plays.
+    bool holds (double position) const noexcept;
 };

@@ -63,12 +63,24 @@ SliceRead sliceReadFor (const StutterStep& step, int windowLength, int sliceLeng
     return r;
 }
 
+// Whether the slice reads a window sample at this sample.
+bool readsWindow (const StutterCapture& state, const SliceRead& r)
+{
+    return r.phase < r.duty && state.windowValid && state.windowLength >= 2;
+}
+
+// Whether every window sample the slice reads here is still in the ring.
+bool windowHeld (const StutterCapture& state, const SliceRead& r)
+{
+    return ! readsWindow (state, r) || (state.holds (r.source) && (! (r.phase < r.edge / r.length) || state.holds (r.tail)));
+}
+
 // The slice's sample: silent past its duty cycle, blended in from the slice's
 // tail over the first edge samples so that a repeat joins smoothly, and
 // faded out over the last edge samples of the duty cycle.
 float sliceSample (const StutterCapture& state, int channel, const SliceRead& r)
 {
-    if (! (r.phase < r.duty) || ! state.windowValid || state.windowLength < 2)
+    if (! readsWindow (state, r))
         return 0.0f;
 
     float v = state.windowSample (channel, r.source);
@@ -130,6 +142,8 @@ void GrimvaneProcessor::processStutter (juce::AudioBuffer<float>& buffer, const 
         }
         state.stutterActive = true;
         state.sliceLatched = state.windowLatched = false;
+        // Every arming fades the slices in, not only the first one after a reset.
+        state.stutterGateRamp.setCurrentAndTarget (0.0f);
     }
 
     const double sr = currentSampleRate;
@@ -177,6 +191,7 @@ void GrimvaneProcessor::processStutter (juce::AudioBuffer<float>& buffer, const 
             state.fadeFrom = state.lastWet;
             state.fadeLeft = state.fadeLength;
             state.sliceId = step.sliceId;
+            state.sliceGone = false;
         }
 
         if (step.duck)
@@ -191,6 +206,13 @@ void GrimvaneProcessor::processStutter (juce::AudioBuffer<float>& buffer, const 
             const int W = std::max (state.windowLength, 1);
             const int sliceLength = roundedLength (samplesPerBeat * step.sliceBeats, shortestSlice, W);
             const auto read = sliceReadFor (step, W, sliceLength, call);
+            if (! state.sliceGone && ! windowHeld (state, read))
+            {
+                // Out of the window's material: the rest of the slice fades to the input.
+                state.sliceGone = true;
+                state.fadeFrom = state.lastWet;
+                state.fadeLeft = state.fadeLength;
+            }
             const float accent = 1.0f - preset.accentDepth * call.drive * (1.0f - step.accent);
             const float fade = state.fadeLeft > 0
                                    ? (float) std::clamp (1.0 - (double) state.fadeLeft / state.fadeLength, 0.0, 1.0)
@@ -198,12 +220,13 @@ void GrimvaneProcessor::processStutter (juce::AudioBuffer<float>& buffer, const 
 
             for (int c = 0; c < channels; ++c)
             {
-                float v = sliceSample (state, c, read) * accent;
+                const float x = c == 0 ? xL : xR;
+                // With v = dryDuck x the mix below gives back x.
+                float v = state.sliceGone ? preset.dryDuck * x : sliceSample (state, c, read) * accent;
                 if (state.fadeLeft > 0)
                     v = state.fadeFrom[(size_t) c] + (v - state.fadeFrom[(size_t) c]) * fade;
 
                 state.lastWet[(size_t) c] = v;
-                const float x = c == 0 ? xL : xR;
                 out[c][i] = x + g * (x * call.dry + call.amount * v - x);
             }
         }
