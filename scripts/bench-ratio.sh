@@ -99,7 +99,7 @@ awk -F, '
         x = cpu["processPerformanceOfPattern/pattern:" p "/block:" blocks[b] "/intensity:1"] / cpu["sliceReplayFromDelayLine/block:" blocks[b] "/rate:48000"]
         if (x > cut) { cut = x; cutAt = "pattern " p " at " blocks[b] " samples" }
       }
-    printf "cut ratio, worst (%s): × the stock delay-line slice replay\n", cutAt
+    printf "cut engine performing, worst cell: %s, against the stock delay-line slice replay\n", cutAt
     printf "worst program: %d\n", worstAt
     printf "cut ratio: %.2f\n", cut
     printf "worst ratio: %.2f\n", worst

@@ -58,6 +58,7 @@ struct StutterCall
 struct SliceRead
 {
     double length, position, source, tail, edge, phase, duty;
+    bool blended; // in the first edge samples, blended in from the tail (read only then)
 };
 
 // What a slice's reads share while its step holds: lengths, offset, edge and duty.
@@ -65,6 +66,7 @@ struct SliceShape
 {
     int window = 0, sliceLength = 0, offset = 0;
     double length = 0.0, edge = 1.0, duty = 1.0;
+    double blendPhase = 0.0; // edge / length
 };
 
 SliceShape sliceShapeFor (const StutterStep& step, int windowLength, int sliceLength, const StutterCall& call)
@@ -78,6 +80,7 @@ SliceShape sliceShapeFor (const StutterStep& step, int windowLength, int sliceLe
     shape.length = sliceLength;
     shape.edge = call.declick <= 0 ? 1.0 : (double) std::min (sliceLength / 4, call.declick);
     shape.duty = std::clamp ((double) (step.duty * call.levelScale), 0.12, 1.0);
+    shape.blendPhase = shape.edge / shape.length;
     return shape;
 }
 
@@ -90,7 +93,8 @@ SliceRead sliceReadAt (const SliceShape& shape, bool reverse, double phase)
     r.position = phase * r.length;
     r.source = wrapped (shape.offset + (reverse ? r.length - 1.0 - r.position : r.position), W);
     r.edge = shape.edge;
-    r.tail = wrapped (r.length + shape.offset - r.edge + r.position, W);
+    r.blended = phase < shape.blendPhase;
+    r.tail = r.blended ? wrapped (r.length + shape.offset - r.edge + r.position, W) : 0.0;
     r.duty = shape.duty;
     return r;
 }
@@ -104,7 +108,7 @@ bool readsWindow (const StutterCapture& state, const SliceRead& r)
 // Whether every window sample the slice reads here is still in the ring.
 bool windowHeld (const StutterCapture& state, const SliceRead& r)
 {
-    return ! readsWindow (state, r) || (state.holds (r.source) && (! (r.phase < r.edge / r.length) || state.holds (r.tail)));
+    return ! readsWindow (state, r) || (state.holds (r.source) && (! r.blended || state.holds (r.tail)));
 }
 
 // The slice's frame: silent past its duty cycle, blended in from the slice's
@@ -116,7 +120,7 @@ std::array<float, 2> sliceFrame (const StutterCapture& state, const SliceRead& r
         return {};
 
     auto v = state.windowFrame (r.source);
-    if (r.phase < r.edge / r.length)
+    if (r.blended)
     {
         const auto t = state.windowFrame (r.tail);
         const auto w = (float) (r.position / r.edge);
@@ -218,6 +222,7 @@ void GrimvaneProcessor::processStutter (juce::AudioBuffer<float>& buffer, const 
 
     SliceShape shape;
     StutterStep shapeStep;
+    bool steady = false;
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -239,31 +244,37 @@ void GrimvaneProcessor::processStutter (juce::AudioBuffer<float>& buffer, const 
             }
         }
 
-        state.stutterGateRamp.setTarget (step.engages ? 1.0f : 0.0f);
-        const float g = state.stutterGateRamp.getNextValue();
-        if (! step.engages && g == 0.0f)
+        // Steady: inside one slice, the gate at rest open and the window and
+        // slice latched, so the gate, latch and shape steps would change nothing.
+        float g = 1.0f;
+        if (! steady)
         {
-            state.recordFrame (xL, xR);
-            continue;
-        }
+            state.stutterGateRamp.setTarget (step.engages ? 1.0f : 0.0f);
+            g = state.stutterGateRamp.getNextValue();
+            if (! step.engages && g == 0.0f)
+            {
+                state.recordFrame (xL, xR);
+                continue;
+            }
 
-        if ((! state.windowLatched || step.windowEvent != state.windowEventId) && state.latchWindow (windowLength))
-        {
-            state.windowLatched = true;
-            state.windowEventId = step.windowEvent;
-        }
+            if ((! state.windowLatched || step.windowEvent != state.windowEventId) && state.latchWindow (windowLength))
+            {
+                state.windowLatched = true;
+                state.windowEventId = step.windowEvent;
+            }
 
-        if (! state.sliceLatched)
-        {
-            state.sliceLatched = true;
-            state.sliceId = step.sliceId;
-        }
-        if (step.sliceId != state.sliceId)
-        {
-            state.fadeFrom = state.lastWet;
-            state.fadeLeft = state.fadeLength;
-            state.sliceId = step.sliceId;
-            state.sliceGone = false;
+            if (! state.sliceLatched)
+            {
+                state.sliceLatched = true;
+                state.sliceId = step.sliceId;
+            }
+            if (step.sliceId != state.sliceId)
+            {
+                state.fadeFrom = state.lastWet;
+                state.fadeLeft = state.fadeLength;
+                state.sliceId = step.sliceId;
+                state.sliceGone = false;
+            }
         }
 
         if (step.duck)
@@ -294,6 +305,8 @@ void GrimvaneProcessor::processStutter (juce::AudioBuffer<float>& buffer, const 
                                    ? (float) std::clamp (1.0 - (double) state.fadeLeft / state.fadeLength, 0.0, 1.0)
                                    : 1.0f;
 
+            steady = inRun && g == 1.0f && state.stutterGateRamp.getStepsLeft() == 0 && state.windowLatched
+                     && state.windowEventId == step.windowEvent && state.sliceId == step.sliceId;
             const auto wet = state.sliceGone ? std::array<float, 2> {} : sliceFrame (state, read);
             for (int c = 0; c < channels; ++c)
             {
