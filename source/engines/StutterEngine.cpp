@@ -222,6 +222,7 @@ void GrimvaneProcessor::processStutter (juce::AudioBuffer<float>& buffer, const 
 
     SliceShape shape;
     StutterStep shapeStep;
+    float accent = 1.0f;
     bool steady = false;
 
     for (int i = 0; i < numSamples; ++i)
@@ -287,10 +288,14 @@ void GrimvaneProcessor::processStutter (juce::AudioBuffer<float>& buffer, const 
         else
         {
             const int W = std::max (state.windowLength, 1);
-            if (W != shape.window || ! stutterPatterns::sameShape (step, shapeStep))
+            if (! steady)
             {
-                shape = sliceShapeFor (step, W, roundedLength (samplesPerBeat * step.sliceBeats, shortestSlice, W), call);
-                shapeStep = step;
+                if (W != shape.window || ! stutterPatterns::sameShape (step, shapeStep))
+                {
+                    shape = sliceShapeFor (step, W, roundedLength (samplesPerBeat * step.sliceBeats, shortestSlice, W), call);
+                    shapeStep = step;
+                }
+                accent = 1.0f - preset.accentDepth * call.drive * (1.0f - step.accent);
             }
             const auto read = sliceReadAt (shape, step.reverse, step.phase);
             if (! state.sliceGone && ! windowHeld (state, read))
@@ -300,7 +305,6 @@ void GrimvaneProcessor::processStutter (juce::AudioBuffer<float>& buffer, const 
                 state.fadeFrom = state.lastWet;
                 state.fadeLeft = state.fadeLength;
             }
-            const float accent = 1.0f - preset.accentDepth * call.drive * (1.0f - step.accent);
             const float fade = state.fadeLeft > 0
                                    ? (float) std::clamp (1.0 - (double) state.fadeLeft / state.fadeLength, 0.0, 1.0)
                                    : 1.0f;
