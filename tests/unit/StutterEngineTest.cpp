@@ -65,7 +65,7 @@ struct StutterRig
             HostFrame chunkFrame = frame;
             chunkFrame.ppqPosition = startBeat + (double) written / frame.samplesPerBeat;
             chunkFrame.barLengthQuarters = barLength;
-            chunkFrame.barStartPpq = barLength * std::floor (chunkFrame.ppqPosition / barLength);
+            chunkFrame.barStartPpq = barStart (chunkFrame.ppqPosition);
             const float chunkIntensity = chunkFrame.ppqPosition < 0.0 ? 0.0f : intensity;
             processor.processStutter (chunk, preset, chunkIntensity, chunkFrame);
             for (int i = 0; i < n; ++i)
@@ -87,6 +87,8 @@ struct StutterRig
     GrimvaneProcessor& processor = harness.processor;
     HostFrame frame = playingFrame (startBeat);
     double barLength = 4.0;
+    double barOffset = 0.0; // where a bar starts, modulo the bar
+    double barStart (double beat) const { return barOffset + barLength * std::floor ((beat - barOffset) / barLength); }
     std::function<void()> afterChunk = [] {};
     int64_t written = 0;
     std::vector<float> left, right;
@@ -604,6 +606,7 @@ struct LongBarCase
     const char* what;
     double bpm;
     double barLength;
+    double barOffset;
 };
 
 class LongBars : public ::testing::TestWithParam<LongBarCase> {};
@@ -621,6 +624,7 @@ TEST_P (LongBars, NeverReplayASampleFromOutsideTheWindow)
         StutterRig rig;
         rig.frame = playingFrame (startBeat, c.bpm);
         rig.barLength = c.barLength;
+        rig.barOffset = c.barOffset;
         const auto preset = readBackPreset (rig.processor.stutterPresets[(size_t) pattern]);
         const auto& capture = rig.processor.stutterCapture;
         const double spb = rig.frame.samplesPerBeat;
@@ -633,7 +637,7 @@ TEST_P (LongBars, NeverReplayASampleFromOutsideTheWindow)
         int latchedStart = -1, latchedLength = 0;
         uint64_t latchedEvent = 0;
         double windowEnd = -1.0;
-        size_t next = 0, checked = 0, fromWindow = 0, gateMoved = 0;
+        size_t next = 0, checked = 0, fromWindow = 0, gateMoved = 0, wrong = 0;
         bool wasEngaged = false;
         rig.afterChunk = [&]
         {
@@ -645,34 +649,40 @@ TEST_P (LongBars, NeverReplayASampleFromOutsideTheWindow)
                 latchedLength = capture.windowLength;
                 windowEnd = capture.captureRing.getSample (0, latchedStart) + latchedLength - 1.0;
             }
-            for (; next < rig.left.size(); ++next)
+            for (; next < rig.left.size() && wrong == 0; ++next)
             {
                 const double beat = startBeat + (double) next / spb;
-                const auto at = stutterPatterns::positionAt (beat, c.barLength * std::floor (beat / c.barLength), c.barLength);
+                const auto at = stutterPatterns::positionAt (beat, rig.barStart (beat), c.barLength);
                 const bool engages = beat >= 0.0 && stutterPatterns::stepAt (preset, at).engages;
                 if (engages != wasEngaged)
                     gateMoved = next;
                 wasEngaged = engages;
-                // While the gate moves the output mixes input and slice; past
-                // a slice's duty cycle there is nothing to divide by.
-                if (! engages || next < gateMoved + gateSamples + 1 || rig.right[next] < 0.01f)
+                // While the gate moves the output mixes input and slice; at a
+                // low slice gain the division magnifies the float rounding of
+                // indices near a million.
+                if (! engages || next < gateMoved + gateSamples + 1 || rig.right[next] < 0.25f)
                     continue;
                 const double replayed = rig.left[next] / rig.right[next];
                 ++checked;
-                if (replayed <= windowEnd + 1.5)
+                if (replayed <= windowEnd + 2.5)
                     ++fromWindow;
-                else
-                    ASSERT_GE (replayed, (double) next - 1.5)
-                        << c.what << " pattern " << pattern << " at beat " << beat << ": after the window's end " << windowEnd;
+                else if (replayed < (double) next - 2.5)
+                {
+                    ADD_FAILURE() << c.what << " pattern " << pattern << " at beat " << beat << " replays sample "
+                                  << replayed << ", after the window's end " << windowEnd;
+                    ++wrong;
+                }
             }
         };
-        rig.runTo (2.5 * c.barLength, preset);
+        rig.runTo (3.5 * c.barLength, preset);
         EXPECT_GT (fromWindow, checked / 4) << "pattern " << pattern << " plays its windows";
     }
 }
 
 INSTANTIATE_TEST_SUITE_P (StutterEngine, LongBars,
-                          ::testing::Values (LongBarCase { "seven_four_at_60", 60.0, 7.0 },
-                                             LongBarCase { "sixteen_four_at_120", 120.0, 16.0 }),
+                          // In 7/4 at 60 BPM the dotted slices reach past the held
+                          // part of a bar's window when bars start 2.4 beats off the grid.
+                          ::testing::Values (LongBarCase { "seven_four_at_60", 60.0, 7.0, 2.4 },
+                                             LongBarCase { "sixteen_four_at_120", 120.0, 16.0, 0.0 }),
                           [] (const auto& info) { return std::string (info.param.what); });
 } // namespace
