@@ -138,6 +138,39 @@ void chorusAsFlanger (benchmark::State& state)
     });
 }
 
+// The rhythmic cut the stock way: every sample is recorded into an 8-second
+// delay line and a 16th-note slice (at 120 BPM) is read back with linear
+// interpolation, the read point jumping back at each slice start, and mixed
+// over the ducked input.
+void sliceReplayFromDelayLine (benchmark::State& state)
+{
+    juce::ScopedNoDenormals noDenormals;
+    const auto blockSize = (int) state.range (0);
+    const auto sampleRate = (double) state.range (1);
+    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> line ((int) (8.0 * sampleRate));
+    line.prepare ({ sampleRate, (juce::uint32) blockSize, 2 });
+    const int slice = (int) (0.125 * sampleRate);
+    int inSlice = 0;
+    auto buffer = noiseBlock (blockSize);
+
+    for (auto _ : state)
+    {
+        for (int i = 0; i < blockSize; ++i)
+        {
+            const auto delay = (float) (slice + inSlice) + 0.5f;
+            for (int c = 0; c < 2; ++c)
+            {
+                float& sample = buffer.getWritePointer (c)[i];
+                line.pushSample (c, sample);
+                sample = sample * 0.12f + 0.96f * line.popSample (c, delay, true);
+            }
+            inSlice = inSlice + 1 < slice ? inSlice + 1 : 0;
+        }
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+    reportRealTimeFactor (state, blockSize, sampleRate);
+}
+
 void copyBlock (benchmark::State& state)
 {
     juce::ScopedNoDenormals noDenormals;
@@ -253,6 +286,7 @@ BENCHMARK (reverb)->Apply (stockBlockArguments);
 BENCHMARK (limiter)->Apply (stockBlockArguments);
 BENCHMARK (pitchShifterFromDelayLine)->Apply (stockBlockArguments);
 BENCHMARK (chorusAsFlanger)->Apply (stockBlockArguments);
+BENCHMARK (sliceReplayFromDelayLine)->Apply (stockBlockArguments);
 BENCHMARK (copyBlock)->Apply (stockBlockArguments);
 BENCHMARK (fillFromStockBlocks)->ArgNames ({ "block", "voices" })->ArgsProduct ({ { 64, 512 }, { 1, 64 } });
 } // namespace

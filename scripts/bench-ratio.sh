@@ -3,9 +3,11 @@
 # process pinned to one core, and prints each program's cost as a ratio of the
 # stock blocks such a chain would use (state-variable filter, reverb, limiter,
 # delay-line pitch shifter, chorus as flanger) at the same block size and rate,
-# and the fill engine playing one voice and 64 voices as a ratio of the same
-# fill built from stock blocks (juce::SamplerVoice, two state-variable filters,
-# std::tanh and the mix), worst of REPLACE and DUCK at 512 and 64 samples.
+# the fill engine playing one voice and 64 voices as a ratio of the same fill
+# built from stock blocks (juce::SamplerVoice, two state-variable filters,
+# std::tanh and the mix), worst of REPLACE and DUCK at 512 and 64 samples, and
+# the performing cut engine's cost as a ratio of a stock delay-line slice
+# replay at 48 kHz.
 # Builds nothing: the build folder is $KORVATH_BUILD (default build/).
 #   KORVATH_BENCH_CORE     core to pin to (default: the last one)
 #   KORVATH_BENCH_REPEATS  repetitions per benchmark, interleaved at random (default 15)
@@ -20,7 +22,7 @@ cd "$(dirname "$0")/.."
 binary=${KORVATH_BUILD:-build}/benchmarks/KorvathBenchmarks
 [ -x "$binary" ] || { echo "bench-ratio: $binary not built" >&2; exit 1; }
 core=${KORVATH_BENCH_CORE:-$(($(nproc) - 1))}
-filter='processBlockWithAllModules|processBlockOfProgram/program:[0-9]+/block:[0-9]+/intensity:0/allModules:0|stateVariableFilterWithCutoffPerSample|reverb|limiter|pitchShifterFromDelayLine|chorusAsFlanger|copyBlock|idleFloor|fillBlock/stage:[23]/|fillFromStockBlocks'
+filter='processBlockWithAllModules|processBlockOfProgram/program:[0-9]+/block:[0-9]+/intensity:0/allModules:0|stateVariableFilterWithCutoffPerSample|reverb|limiter|pitchShifterFromDelayLine|chorusAsFlanger|copyBlock|idleFloor|fillBlock/stage:[23]/|fillFromStockBlocks|sliceReplayFromDelayLine|processPerformanceOfPattern/pattern:[0-9]+/block:(64|512)/intensity:1'
 
 taskset -c "$core" "$binary" --benchmark_filter="$filter" --benchmark_format=csv \
   --benchmark_repetitions="${KORVATH_BENCH_REPEATS:-15}" \
@@ -93,6 +95,14 @@ awk -F, '
       printf "%sidle, worst program, %d samples at 48 kHz: %.1f × memcpy (%.2f us); its floor %.1f × (idleFloor: the benchmark loop, the denormal guard, the play head read and the history write)\n", b == 1 ? "\n" : "", blocks[b], idle, idle * memcpy / 1000, floor
     }
     printf "silent tail, worst: %.2f × the same program on signal (program %s)\n", worstTail, worstTailAt
+    cut = 0
+    for (p = 0; p < 12; ++p)
+      for (b = 1; b <= 2; ++b)
+      {
+        x = cpu["processPerformanceOfPattern/pattern:" p "/block:" blocks[b] "/intensity:1"] / cpu["sliceReplayFromDelayLine/block:" blocks[b] "/rate:48000"]
+        if (x > cut) { cut = x; cutAt = "pattern " p " at " blocks[b] " samples" }
+      }
+    printf "cut engine performing, worst cell: %s, against the stock delay-line slice replay\n", cutAt
     printf "worst program: %d\n", worstAt
     split ("1 64", fillVoices, " ")
     for (v = 1; v <= 2; ++v)
@@ -106,5 +116,6 @@ awk -F, '
         }
       printf "fill %s ratio: %.2f\n", v == 1 ? "1 voice" : "64 voices", fill
     }
+    printf "cut ratio: %.2f\n", cut
     printf "worst ratio: %.2f\n", worst
   }'

@@ -8,10 +8,6 @@ namespace
 // at 45 BPM: 6 beats of 1.33 s, so 8 s.
 constexpr double ringSeconds = 8.0;
 constexpr double longestRing = 1.0e8;
-
-// A sample that is not a finite number would come back from every window
-// that holds it.
-float recordable (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
 } // namespace
 
 void StutterCapture::prepareRing (double sampleRate)
@@ -28,7 +24,7 @@ void StutterCapture::stop() noexcept
     windowValid = stutterActive = false;
     windowStart = windowLength = 0;
     sliceId = windowEventId = 0;
-    sliceLatched = windowLatched = false;
+    sliceLatched = windowLatched = sliceGone = false;
     lastWet.fill (0.0f);
     fadeFrom.fill (0.0f);
     fadeLeft = 0;
@@ -49,23 +45,25 @@ void StutterCapture::record (const juce::AudioBuffer<float>& buffer) noexcept
         captureResetRequest = false;
     }
 
+    // In runs up to the ring's end, the counters moved once per run.
     const float* left = buffer.getReadPointer (0);
     const float* right = buffer.getReadPointer (std::min (1, channels - 1));
-    for (int i = 0; i < buffer.getNumSamples(); ++i)
-        recordFrame (left[i], right[i]);
-}
-
-void StutterCapture::recordFrame (float left, float right) noexcept
-{
     const int length = captureRing.getNumSamples();
-    if (length <= 0)
-        return;
-
-    captureRing.setSample (0, captureWrite, recordable (left));
-    for (int c = 1; c < captureRing.getNumChannels(); ++c)
-        captureRing.setSample (c, captureWrite, recordable (right));
-    captureWrite = captureWrite + 1 < length ? captureWrite + 1 : 0;
-    captureFilled = std::min (captureFilled + 1, length);
+    float* ringLeft = captureRing.getWritePointer (0);
+    float* ringRight = captureRing.getWritePointer (std::min (1, captureRing.getNumChannels() - 1));
+    for (int done = 0; done < buffer.getNumSamples();)
+    {
+        const int n = std::min (buffer.getNumSamples() - done, length - captureWrite);
+        for (int i = 0; i < n; ++i)
+        {
+            ringLeft[captureWrite + i] = recordable (left[done + i]);
+            ringRight[captureWrite + i] = recordable (right[done + i]);
+        }
+        captureWrite = captureWrite + n < length ? captureWrite + n : 0;
+        captureFilled = std::min (captureFilled + n, length);
+        recordedSinceLatch = std::min (recordedSinceLatch + n, length);
+        done += n;
+    }
 }
 
 bool StutterCapture::latchWindow (int length) noexcept
@@ -77,22 +75,6 @@ bool StutterCapture::latchWindow (int length) noexcept
     windowLength = length;
     windowStart = captureWrite >= length ? captureWrite - length : captureWrite - length + ringLength;
     windowValid = true;
+    recordedSinceLatch = 0;
     return true;
-}
-
-float StutterCapture::windowSample (int channel, double position) const noexcept
-{
-    const int ringLength = captureRing.getNumSamples();
-    const double first = std::floor (position);
-    const int i0 = std::clamp ((int) first, 0, windowLength - 1);
-    const int i1 = i0 + 1 < windowLength ? i0 + 1 : 0;
-    const auto t = (float) (position - first);
-
-    auto ringAt = [&] (int i)
-    {
-        const int index = windowStart + i;
-        return captureRing.getSample (channel, index < ringLength ? index : index - ringLength);
-    };
-    const float a = ringAt (i0);
-    return a + (ringAt (i1) - a) * t;
 }

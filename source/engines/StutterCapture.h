@@ -4,8 +4,11 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
+#include <utility>
 
 // The rhythmic-cut engine's state: the capture ring of recorded input, the
 // latched window and the slice being played.
@@ -15,11 +18,16 @@ struct StutterCapture
     int captureWrite = 0;
     int captureFilled = 0;
     int windowStart = 0, windowLength = 0;
+    // Samples recorded since the window was latched: once the ring wraps, each
+    // one overwrites the window's oldest sample still held.
+    int recordedSinceLatch = 0;
     bool windowValid = false;
     bool stutterActive = false;
     bool captureResetRequest = false;
     uint64_t sliceId = 0, windowEventId = 0;
     bool sliceLatched = false, windowLatched = false;
+    // The slice needs window samples the ring no longer holds, so it passes the input.
+    bool sliceGone = false;
     std::array<float, 2> lastWet {};
     std::array<float, 2> fadeFrom {};
     int fadeLeft = 0, fadeLength = 0;
@@ -41,7 +49,7 @@ struct StutterCapture
         lastWet.fill (0.0f);
         fadeFrom.fill (0.0f);
         fadeLeft = 0;
-        windowValid = stutterActive = sliceLatched = windowLatched = false;
+        windowValid = stutterActive = sliceLatched = windowLatched = sliceGone = false;
         voidGain = 1.0f;
     }
 
@@ -50,13 +58,84 @@ struct StutterCapture
 
     // Appends a buffer to the ring, first emptying it when a reset asked for that.
     void record (const juce::AudioBuffer<float>& buffer) noexcept;
-    // Appends one stereo frame.
-    void recordFrame (float left, float right) noexcept;
+
+    // Appends one stereo frame; inline, as the performing engine calls it
+    // once per sample.
+    void recordFrame (float left, float right) noexcept
+    {
+        const int length = captureRing.getNumSamples();
+        if (length <= 0)
+            return;
+
+        captureRing.getWritePointer (0)[captureWrite] = recordable (left);
+        if (captureRing.getNumChannels() > 1)
+            captureRing.getWritePointer (1)[captureWrite] = recordable (right);
+        captureWrite = captureWrite + 1 < length ? captureWrite + 1 : 0;
+        captureFilled = std::min (captureFilled + 1, length);
+        recordedSinceLatch = std::min (recordedSinceLatch + 1, length);
+    }
 
     // Latches the `length` samples recorded last; false while fewer are recorded.
     bool latchWindow (int length) noexcept;
 
-    // The window's sample at a fractional window position, interpolated
-    // linearly and wrapping at the window's end.
-    float windowSample (int channel, double position) const noexcept;
+    // Both ring channels' samples at a fractional window position,
+    // interpolated linearly and wrapping at the window's end.
+    std::array<float, 2> windowFrame (double position) const noexcept
+    {
+        const auto at = readAt (position);
+        std::array<float, 2> frame {};
+        for (int c = 0; c < 2; ++c)
+        {
+            const float* ring = captureRing.getReadPointer (std::min (c, captureRing.getNumChannels() - 1));
+            const float a = ring[at.first];
+            frame[(size_t) c] = a + (ring[at.second] - a) * at.t;
+        }
+        return frame;
+    }
+
+    // Whether the ring still holds both samples windowFrame reads at this
+    // position: in long bars at slow tempos recording overwrites the window's
+    // oldest samples while it plays.
+    bool holds (double position) const noexcept
+    {
+        // The ring overwrites the window from its start, one sample per sample recorded.
+        const int firstHeld = recordedSinceLatch + windowLength - captureRing.getNumSamples();
+        if (firstHeld <= 0)
+            return true;
+        const auto [i0, i1] = windowIndices (position);
+        return std::min (i0, i1) >= firstHeld;
+    }
+
+private:
+    // A sample that is not a finite number would come back from every window
+    // that holds it.
+    static float recordable (float x) noexcept { return std::isfinite (x) ? x : 0.0f; }
+
+    // Reads lie in [0, W): truncation is the floor there, without the call.
+    static double floorOf (double position) noexcept
+    {
+        return position >= 0.0 && position < 2.0e9 ? (double) (int) position : std::floor (position);
+    }
+
+    // The two window indices a read at this position interpolates between.
+    std::pair<int, int> windowIndices (double position) const noexcept
+    {
+        const int i0 = std::clamp ((int) floorOf (position), 0, windowLength - 1);
+        return { i0, i0 + 1 < windowLength ? i0 + 1 : 0 };
+    }
+
+    struct RingRead
+    {
+        int first, second;
+        float t;
+    };
+
+    // The ring indices and the weight of a read at this window position.
+    RingRead readAt (double position) const noexcept
+    {
+        const auto [i0, i1] = windowIndices (position);
+        const int ringLength = captureRing.getNumSamples();
+        auto ringIndex = [&] (int i) { return windowStart + i < ringLength ? windowStart + i : windowStart + i - ringLength; };
+        return { ringIndex (i0), ringIndex (i1), (float) (position - floorOf (position)) };
+    }
 };

@@ -33,6 +33,20 @@ double positiveMod (double x, double m)
     return r < 0.0 ? r + m : r;
 }
 
+// positiveMod for the positions a slice reads, which lie within one window
+// length of the window: the same value (fmod is exact, and so is x - m for
+// m <= x < 2m) without the call.
+double wrapped (double x, double m)
+{
+    if (x >= 0.0 && x < m)
+        return x;
+    if (x < 0.0 && x > -m)
+        return x + m;
+    if (x >= m && x < 2.0 * m)
+        return x - m;
+    return positiveMod (x, m);
+}
+
 // The per-call values of the performing engine.
 struct StutterCall
 {
@@ -44,42 +58,82 @@ struct StutterCall
 struct SliceRead
 {
     double length, position, source, tail, edge, phase, duty;
+    bool blended; // in the first edge samples, blended in from the tail (read only then)
 };
 
-SliceRead sliceReadFor (const StutterStep& step, int windowLength, int sliceLength, const StutterCall& call)
+// What a slice's reads share while its step holds: lengths, offset, edge and duty.
+struct SliceShape
+{
+    int window = 0, sliceLength = 0, offset = 0;
+    double length = 0.0, edge = 1.0, duty = 1.0;
+    double blendPhase = 0.0; // edge / length
+};
+
+SliceShape sliceShapeFor (const StutterStep& step, int windowLength, int sliceLength, const StutterCall& call)
 {
     const int W = windowLength;
     const int eighth = W / 8 < 2 ? 1 : W / 8;
-    const int offset = juce::jlimit (0, std::max (W - sliceLength, 0), step.offsetFactor * eighth);
+    SliceShape shape;
+    shape.window = W;
+    shape.sliceLength = sliceLength;
+    shape.offset = juce::jlimit (0, std::max (W - sliceLength, 0), step.offsetFactor * eighth);
+    shape.length = sliceLength;
+    shape.edge = call.declick <= 0 ? 1.0 : (double) std::min (sliceLength / 4, call.declick);
+    shape.duty = std::clamp ((double) (step.duty * call.levelScale), 0.12, 1.0);
+    shape.blendPhase = shape.edge / shape.length;
+    return shape;
+}
 
+SliceRead sliceReadAt (const SliceShape& shape, bool reverse, double phase)
+{
+    const double W = shape.window;
     SliceRead r;
-    r.length = sliceLength;
-    r.phase = step.phase;
-    r.position = step.phase * r.length;
-    r.source = positiveMod (offset + (step.reverse ? r.length - 1.0 - r.position : r.position), W);
-    r.edge = call.declick <= 0 ? 1.0 : (double) std::min (sliceLength / 4, call.declick);
-    r.tail = positiveMod (r.length + offset - r.edge + r.position, W);
-    r.duty = std::clamp ((double) (step.duty * call.levelScale), 0.12, 1.0);
+    r.length = shape.length;
+    r.phase = phase;
+    r.position = phase * r.length;
+    r.source = wrapped (shape.offset + (reverse ? r.length - 1.0 - r.position : r.position), W);
+    r.edge = shape.edge;
+    r.blended = phase < shape.blendPhase;
+    r.tail = r.blended ? wrapped (r.length + shape.offset - r.edge + r.position, W) : 0.0;
+    r.duty = shape.duty;
     return r;
 }
 
-// The slice's sample: silent past its duty cycle, blended in from the slice's
+// Whether the slice reads a window sample at this sample.
+bool readsWindow (const StutterCapture& state, const SliceRead& r)
+{
+    return r.phase < r.duty && state.windowValid && state.windowLength >= 2;
+}
+
+// Whether every window sample the slice reads here is still in the ring.
+bool windowHeld (const StutterCapture& state, const SliceRead& r)
+{
+    return ! readsWindow (state, r) || (state.holds (r.source) && (! r.blended || state.holds (r.tail)));
+}
+
+// The slice's frame: silent past its duty cycle, blended in from the slice's
 // tail over the first edge samples so that a repeat joins smoothly, and
 // faded out over the last edge samples of the duty cycle.
-float sliceSample (const StutterCapture& state, int channel, const SliceRead& r)
+std::array<float, 2> sliceFrame (const StutterCapture& state, const SliceRead& r)
 {
-    if (! (r.phase < r.duty) || ! state.windowValid || state.windowLength < 2)
-        return 0.0f;
+    if (! readsWindow (state, r))
+        return {};
 
-    float v = state.windowSample (channel, r.source);
-    if (r.phase < r.edge / r.length)
+    auto v = state.windowFrame (r.source);
+    if (r.blended)
     {
-        const float t = state.windowSample (channel, r.tail);
-        v = t + (v - t) * (float) (r.position / r.edge);
+        const auto t = state.windowFrame (r.tail);
+        const auto w = (float) (r.position / r.edge);
+        for (size_t c = 0; c < 2; ++c)
+            v[c] = t[c] + (v[c] - t[c]) * w;
     }
     const double left = (r.duty - r.phase) * r.length;
     if (left < r.edge)
-        v *= (float) std::clamp (left / r.edge, 0.0, 1.0);
+    {
+        const auto f = (float) std::clamp (left / r.edge, 0.0, 1.0);
+        for (auto& x : v)
+            x *= f;
+    }
     return v;
 }
 } // namespace
@@ -130,6 +184,8 @@ void GrimvaneProcessor::processStutter (juce::AudioBuffer<float>& buffer, const 
         }
         state.stutterActive = true;
         state.sliceLatched = state.windowLatched = false;
+        // Every arming fades the slices in, not only the first one after a reset.
+        state.stutterGateRamp.setCurrentAndTarget (0.0f);
     }
 
     const double sr = currentSampleRate;
@@ -145,38 +201,81 @@ void GrimvaneProcessor::processStutter (juce::AudioBuffer<float>& buffer, const 
         return;
     float* out[2] = { buffer.getWritePointer (0), buffer.getWritePointer (channels - 1) };
 
+    auto stepAtSample = [&] (int i)
+    {
+        const auto at = stutterPatterns::positionAt (frame.ppqPosition + i / samplesPerBeat, frame.barStartPpq,
+                                                     frame.barLengthQuarters);
+        return stutterPatterns::stepAt (preset, at);
+    };
+
+    // The step is computed at both ends of the call (a chunk of at most 16
+    // samples): when one slice spans it, every sample in between shares the
+    // step, and the phase, affine in the position within a slice, is
+    // interpolated between the two ends. That differs from the phase
+    // computed per sample only by rounding, a read position a few 1e-10
+    // samples off. A call that holds a slice change runs step by step.
+    const auto last = stepAtSample (numSamples - 1);
+    StutterStep step;
+    double runPhase = 0.0, phaseSlope = 0.0;
+    int runStart = 0;
+    bool inRun = false;
+
+    SliceShape shape;
+    StutterStep shapeStep;
+    float accent = 1.0f;
+    bool steady = false;
+
     for (int i = 0; i < numSamples; ++i)
     {
         const float xL = out[0][i];
         const float xR = out[1][i];
-        const auto at = stutterPatterns::positionAt (frame.ppqPosition + i / samplesPerBeat, frame.barStartPpq,
-                                                     frame.barLengthQuarters);
-        const auto step = stutterPatterns::stepAt (preset, at);
-
-        state.stutterGateRamp.setTarget (step.engages ? 1.0f : 0.0f);
-        const float g = state.stutterGateRamp.getNextValue();
-        if (! step.engages && g == 0.0f)
+        if (inRun)
         {
-            state.recordFrame (xL, xR);
-            continue;
+            step.phase = runPhase + phaseSlope * (i - runStart);
+        }
+        else
+        {
+            step = stepAtSample (i);
+            if (i + 1 < numSamples && stutterPatterns::sameSlice (step, last))
+            {
+                inRun = true;
+                runStart = i;
+                runPhase = step.phase;
+                phaseSlope = (last.phase - step.phase) / (double) (numSamples - 1 - i);
+            }
         }
 
-        if ((! state.windowLatched || step.windowEvent != state.windowEventId) && state.latchWindow (windowLength))
+        // Steady: inside one slice, the gate at rest open and the window and
+        // slice latched, so the gate, latch and shape steps would change nothing.
+        float g = 1.0f;
+        if (! steady)
         {
-            state.windowLatched = true;
-            state.windowEventId = step.windowEvent;
-        }
+            state.stutterGateRamp.setTarget (step.engages ? 1.0f : 0.0f);
+            g = state.stutterGateRamp.getNextValue();
+            if (! step.engages && g == 0.0f)
+            {
+                state.recordFrame (xL, xR);
+                continue;
+            }
 
-        if (! state.sliceLatched)
-        {
-            state.sliceLatched = true;
-            state.sliceId = step.sliceId;
-        }
-        if (step.sliceId != state.sliceId)
-        {
-            state.fadeFrom = state.lastWet;
-            state.fadeLeft = state.fadeLength;
-            state.sliceId = step.sliceId;
+            if ((! state.windowLatched || step.windowEvent != state.windowEventId) && state.latchWindow (windowLength))
+            {
+                state.windowLatched = true;
+                state.windowEventId = step.windowEvent;
+            }
+
+            if (! state.sliceLatched)
+            {
+                state.sliceLatched = true;
+                state.sliceId = step.sliceId;
+            }
+            if (step.sliceId != state.sliceId)
+            {
+                state.fadeFrom = state.lastWet;
+                state.fadeLeft = state.fadeLength;
+                state.sliceId = step.sliceId;
+                state.sliceGone = false;
+            }
         }
 
         if (step.duck)
@@ -189,21 +288,39 @@ void GrimvaneProcessor::processStutter (juce::AudioBuffer<float>& buffer, const 
         else
         {
             const int W = std::max (state.windowLength, 1);
-            const int sliceLength = roundedLength (samplesPerBeat * step.sliceBeats, shortestSlice, W);
-            const auto read = sliceReadFor (step, W, sliceLength, call);
-            const float accent = 1.0f - preset.accentDepth * call.drive * (1.0f - step.accent);
+            if (! steady)
+            {
+                if (W != shape.window || ! stutterPatterns::sameShape (step, shapeStep))
+                {
+                    shape = sliceShapeFor (step, W, roundedLength (samplesPerBeat * step.sliceBeats, shortestSlice, W), call);
+                    shapeStep = step;
+                }
+                accent = 1.0f - preset.accentDepth * call.drive * (1.0f - step.accent);
+            }
+            const auto read = sliceReadAt (shape, step.reverse, step.phase);
+            if (! state.sliceGone && ! windowHeld (state, read))
+            {
+                // Out of the window's material: the rest of the slice fades to the input.
+                state.sliceGone = true;
+                state.fadeFrom = state.lastWet;
+                state.fadeLeft = state.fadeLength;
+            }
             const float fade = state.fadeLeft > 0
                                    ? (float) std::clamp (1.0 - (double) state.fadeLeft / state.fadeLength, 0.0, 1.0)
                                    : 1.0f;
 
+            steady = inRun && g == 1.0f && state.stutterGateRamp.getStepsLeft() == 0 && state.windowLatched
+                     && state.windowEventId == step.windowEvent && state.sliceId == step.sliceId;
+            const auto wet = state.sliceGone ? std::array<float, 2> {} : sliceFrame (state, read);
             for (int c = 0; c < channels; ++c)
             {
-                float v = sliceSample (state, c, read) * accent;
+                const float x = c == 0 ? xL : xR;
+                // With v = dryDuck x the mix below gives back x.
+                float v = state.sliceGone ? preset.dryDuck * x : wet[(size_t) c] * accent;
                 if (state.fadeLeft > 0)
                     v = state.fadeFrom[(size_t) c] + (v - state.fadeFrom[(size_t) c]) * fade;
 
                 state.lastWet[(size_t) c] = v;
-                const float x = c == 0 ? xL : xR;
                 out[c][i] = x + g * (x * call.dry + call.amount * v - x);
             }
         }

@@ -164,6 +164,22 @@ inline void gateShuffleStep (StutterStep& step, double beat, float swing) noexce
     step.engages = true;
 }
 
+// Whether two steps read their slices alike: same length, offset and duty.
+inline bool sameShape (const StutterStep& a, const StutterStep& b) noexcept
+{
+    return a.sliceBeats == b.sliceBeats && a.offsetFactor == b.offsetFactor && a.duty == b.duty;
+}
+
+// Whether two steps of the same call lie in one slice with everything but
+// the phase alike. Within a slice every other field changes at most once
+// (their grids are no finer than the slice), so equal ends mean equal
+// samples in between.
+inline bool sameSlice (const StutterStep& a, const StutterStep& b) noexcept
+{
+    return a.sliceId == b.sliceId && a.windowEvent == b.windowEvent && a.engages == b.engages && a.accent == b.accent
+           && a.reverse == b.reverse && a.duck == b.duck && sameShape (a, b) && b.phase >= a.phase;
+}
+
 // The pattern's step at one sample.
 inline StutterStep stepAt (const StutterPreset& preset, const StutterPosition& at) noexcept
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/CutPrograms.h"
 #include "support/ProcessorHarness.h"
 #include "support/TestSignals.h"
 
@@ -9,9 +10,9 @@
 #include <string>
 #include <vector>
 
-// Fixed renders of every filter-transition program, stored in the repository,
-// so that a change meant to keep the sound (a faster oscillator, a cheaper
-// tangent) is checked sample for sample against what the code played before.
+// Fixed renders of every filter-transition program and every cut pattern,
+// stored in the repository, so that a change meant to keep the sound (a faster
+// oscillator, a cheaper tangent, a slice read tuned once per step) is checked sample for sample against what the code played before.
 // The reference tool writes them; the reference test compares with them.
 namespace references
 {
@@ -54,6 +55,17 @@ inline double intensityPercent (const RenderCase& c, double seconds)
     }
 }
 
+// Windows of `length` frames out of every `period`, planar: all of the left
+// channel's windows, then the right's.
+inline std::vector<float> keptWindows (const juce::AudioBuffer<float>& audio, int length, int period)
+{
+    std::vector<float> kept;
+    for (int ch = 0; ch < 2; ++ch)
+        for (int start = 0; start + length <= audio.getNumSamples(); start += period)
+            kept.insert (kept.end(), audio.getReadPointer (ch, start), audio.getReadPointer (ch, start) + length);
+    return kept;
+}
+
 // The kept windows of one program's render, planar: all of the left channel's
 // windows, then the right's.
 inline std::vector<float> render (int program, const RenderCase& c)
@@ -84,11 +96,43 @@ inline std::vector<float> render (int program, const RenderCase& c)
         harness.process (block);
     }
 
-    std::vector<float> kept;
-    for (int ch = 0; ch < 2; ++ch)
-        for (int start = 0; start + windowLength <= total; start += windowPeriod)
-            kept.insert (kept.end(), audio.getReadPointer (ch, start), audio.getReadPointer (ch, start) + windowLength);
-    return kept;
+    return keptWindows (audio, windowLength, windowPeriod);
+}
+
+// The twelve rhythmic-cut patterns, two bars at 120 BPM through processBlock
+// in blocks of 100 (so a short chunk ends each block), at these "buildPressure"
+// values. Slices change every few hundred samples, so shorter windows keep
+// the files small and still land in every kind of slice.
+constexpr std::array<int, 3> cutPressures { 0, 50, 100 };
+constexpr int cutWindowLength = 64;
+
+inline std::vector<float> renderCut (int pattern, int pressure)
+{
+    ProcessorHarness harness (48000.0, 100);
+    harness.bpm = 120.0;
+    harness.setTransport (true);
+    harness.processor.setCurrentProgram (appendCutPrograms (harness.processor) + pattern);
+    harness.setParameter ("intensity", 90.0f);
+    harness.setParameter ("buildPressure", (float) pressure);
+
+    const int total = 4 * 48000;
+    juce::AudioBuffer<float> audio (2, total);
+    juce::Random random (11);
+    signals::track (audio, 48000.0, 0, random);
+    audio.applyGain (0.6f);
+    for (int start = 0; start < total; start += 100)
+    {
+        juce::AudioBuffer<float> block (audio.getArrayOfWritePointers(), 2, start, 100);
+        harness.process (block);
+    }
+    return keptWindows (audio, cutWindowLength, windowPeriod);
+}
+
+inline std::string cutFileName (int pattern, int pressure)
+{
+    char name[64];
+    std::snprintf (name, sizeof (name), "cut-%02d-pressure-%03d.f32", pattern, pressure);
+    return name;
 }
 
 inline std::string fileName (int program, const RenderCase& c)

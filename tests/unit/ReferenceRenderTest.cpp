@@ -83,4 +83,24 @@ INSTANTIATE_TEST_SUITE_P (EveryProgram, ReferenceRender,
                               return "program" + std::to_string (std::get<0> (info.param)) + "_"
                                      + references::renderCases[(size_t) std::get<1> (info.param)].name;
                           });
+
+using CutReferenceCase = std::tuple<int, int>; // pattern, pressure
+
+struct CutReferenceRender : ::testing::TestWithParam<CutReferenceCase>
+{
+};
+
+TEST_P (CutReferenceRender, MatchesTheStoredRender)
+{
+    const auto [pattern, pressure] = GetParam();
+    expectMatchesStored (references::cutFileName (pattern, pressure), references::renderCut (pattern, pressure));
+}
+
+INSTANTIATE_TEST_SUITE_P (EveryPattern, CutReferenceRender,
+                          ::testing::Combine (::testing::Range (0, stutterPresetCount),
+                                              ::testing::ValuesIn (references::cutPressures)),
+                          [] (const auto& info) {
+                              return "pattern" + std::to_string (std::get<0> (info.param)) + "_pressure"
+                                     + std::to_string (std::get<1> (info.param));
+                          });
 } // namespace

@@ -1,4 +1,5 @@
 #include "engines/PerformanceChunks.h"
+#include "engines/StutterPatterns.h"
 #include "support/CutPrograms.h"
 #include "support/ProcessorHarness.h"
 #include "support/TestSignals.h"
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -62,7 +64,8 @@ struct StutterRig
             }
             HostFrame chunkFrame = frame;
             chunkFrame.ppqPosition = startBeat + (double) written / frame.samplesPerBeat;
-            chunkFrame.barStartPpq = 4.0 * std::floor (chunkFrame.ppqPosition / 4.0);
+            chunkFrame.barLengthQuarters = barLength;
+            chunkFrame.barStartPpq = barStart (chunkFrame.ppqPosition);
             const float chunkIntensity = chunkFrame.ppqPosition < 0.0 ? 0.0f : intensity;
             processor.processStutter (chunk, preset, chunkIntensity, chunkFrame);
             for (int i = 0; i < n; ++i)
@@ -71,6 +74,7 @@ struct StutterRig
                 right.push_back (chunk.getSample (1, i));
             }
             written += n;
+            afterChunk();
         }
     }
 
@@ -82,6 +86,10 @@ struct StutterRig
     ProcessorHarness harness;
     GrimvaneProcessor& processor = harness.processor;
     HostFrame frame = playingFrame (startBeat);
+    double barLength = 4.0;
+    double barOffset = 0.0; // where a bar starts, modulo the bar
+    double barStart (double beat) const { return barOffset + barLength * std::floor ((beat - barOffset) / barLength); }
+    std::function<void()> afterChunk = [] {};
     int64_t written = 0;
     std::vector<float> left, right;
 };
@@ -542,4 +550,139 @@ TEST (StutterEngine, ConsecutiveSixteenthsReplayTheSameMaterial)
             EXPECT_NEAR (out[first + sixteenth * 6000], reference, 1.0e-4f) << throughHost << " " << sixteenth;
     }
 }
+
+// Intensity 80, then 3 (below every threshold but the last pattern's) for
+// half a beat, then 80 again: re-arming fades the slices in as the first
+// arming does, so the step there is no larger than any step elsewhere.
+class ReArming : public ::testing::TestWithParam<int> {};
+
+TEST_P (ReArming, FadesTheSlicesInAsTheFirstArmingDoes)
+{
+    const int pattern = GetParam();
+    ProcessorHarness harness;
+    auto& p = harness.processor;
+    const auto& preset = p.stutterPresets[(size_t) pattern];
+    const ProgramDescriptor program { "stutter", "cut", EngineKind::stutter, pattern };
+    const int block = 400, blocks = 10 * 24000 / block;
+    juce::AudioBuffer<float> buffer (2, block);
+
+    std::vector<float> out;
+    int64_t reArmedAt = -1;
+    bool wasActive = false, disarmed = false;
+    for (int b = 0; b < blocks; ++b)
+    {
+        const double beat = b * block / beatSamples;
+        const float intensity = beat >= 6.75 && beat < 7.25 ? 0.03f : 0.8f;
+        signals::sine (buffer, 110.0, 0.5f, rate, b * block);
+        p.processPerformance (buffer, program, intensity, chunkFrameAt (playingFrame (0.0), b * block));
+        const bool active = p.stutterCapture.stutterActive;
+        disarmed = disarmed || (wasActive && ! active);
+        if (disarmed && active && reArmedAt < 0)
+            reArmedAt = (int64_t) b * block;
+        wasActive = active;
+        out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + block);
+    }
+    if (preset.threshold < 0.03f)
+    {
+        EXPECT_FALSE (disarmed) << "above its threshold the engine keeps playing";
+        return;
+    }
+    ASSERT_GE (reArmedAt, 0);
+
+    float atReArm = 0.0f, elsewhere = 0.0f;
+    for (size_t i = 1; i < out.size(); ++i)
+    {
+        const float step = std::abs (out[i] - out[i - 1]);
+        const bool near = (int64_t) i >= reArmedAt && (int64_t) i < reArmedAt + block;
+        (near ? atReArm : elsewhere) = std::max (near ? atReArm : elsewhere, step);
+    }
+    EXPECT_LE (atReArm, elsewhere) << "pattern " << pattern;
+}
+
+INSTANTIATE_TEST_SUITE_P (StutterEngine, ReArming, ::testing::Range (0, stutterPresetCount));
+
+struct LongBarCase
+{
+    const char* what;
+    double bpm;
+    double barLength;
+    double barOffset;
+};
+
+class LongBars : public ::testing::TestWithParam<LongBarCase> {};
+
+// Bars longer than the ring holds: recording overwrites a window while it
+// plays, and what is overwritten is never heard. The left input is each
+// sample's index, so the left output over the right (the slice's gain) is
+// the index replayed: from the latched window, or the input itself once a
+// slice's material is gone.
+TEST_P (LongBars, NeverReplayASampleFromOutsideTheWindow)
+{
+    const auto c = GetParam();
+    for (int pattern = 0; pattern < stutterPresetCount; ++pattern)
+    {
+        StutterRig rig;
+        rig.frame = playingFrame (startBeat, c.bpm);
+        rig.barLength = c.barLength;
+        rig.barOffset = c.barOffset;
+        const auto preset = readBackPreset (rig.processor.stutterPresets[(size_t) pattern]);
+        const auto& capture = rig.processor.stutterCapture;
+        const double spb = rig.frame.samplesPerBeat;
+        const auto gateSamples = (size_t) capture.stutterGateRamp.getLength();
+
+        // Each chunk's samples against the newest window latched by its end:
+        // a window latched inside the chunk only ends later than the one before.
+        // A bar of 16/4 at 120 BPM is as long as the ring, so its windows all
+        // start at the same ring index: the window event tells them apart.
+        int latchedStart = -1, latchedLength = 0;
+        uint64_t latchedEvent = 0;
+        double windowEnd = -1.0;
+        size_t next = 0, checked = 0, fromWindow = 0, gateMoved = 0, wrong = 0;
+        bool wasEngaged = false;
+        rig.afterChunk = [&]
+        {
+            if (capture.windowValid
+                && (capture.windowStart != latchedStart || capture.windowLength != latchedLength || capture.windowEventId != latchedEvent))
+            {
+                latchedEvent = capture.windowEventId;
+                latchedStart = capture.windowStart;
+                latchedLength = capture.windowLength;
+                windowEnd = capture.captureRing.getSample (0, latchedStart) + latchedLength - 1.0;
+            }
+            for (; next < rig.left.size() && wrong == 0; ++next)
+            {
+                const double beat = startBeat + (double) next / spb;
+                const auto at = stutterPatterns::positionAt (beat, rig.barStart (beat), c.barLength);
+                const bool engages = beat >= 0.0 && stutterPatterns::stepAt (preset, at).engages;
+                if (engages != wasEngaged)
+                    gateMoved = next;
+                wasEngaged = engages;
+                // While the gate moves the output mixes input and slice; at a
+                // low slice gain the division magnifies the float rounding of
+                // indices near a million.
+                if (! engages || next < gateMoved + gateSamples + 1 || rig.right[next] < 0.25f)
+                    continue;
+                const double replayed = rig.left[next] / rig.right[next];
+                ++checked;
+                if (replayed <= windowEnd + 2.5)
+                    ++fromWindow;
+                else if (replayed < (double) next - 2.5)
+                {
+                    ADD_FAILURE() << c.what << " pattern " << pattern << " at beat " << beat << " replays sample "
+                                  << replayed << ", after the window's end " << windowEnd;
+                    ++wrong;
+                }
+            }
+        };
+        rig.runTo (3.5 * c.barLength, preset);
+        EXPECT_GT (fromWindow, checked / 4) << "pattern " << pattern << " plays its windows";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (StutterEngine, LongBars,
+                          // In 7/4 at 60 BPM the dotted slices reach past the held
+                          // part of a bar's window when bars start 2.4 beats off the grid.
+                          ::testing::Values (LongBarCase { "seven_four_at_60", 60.0, 7.0, 2.4 },
+                                             LongBarCase { "sixteen_four_at_120", 120.0, 16.0, 0.0 }),
+                          [] (const auto& info) { return std::string (info.param.what); });
 } // namespace

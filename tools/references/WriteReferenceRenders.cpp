@@ -42,6 +42,10 @@ int main (int argc, char** argv)
             for (const bool duck : { false, true })
                 if (! write (fill_references::fileName (preset, voices, duck), fill_references::render (preset, voices, duck)))
                     return 1;
+    for (int pattern = 0; pattern < stutterPresetCount; ++pattern)
+        for (const int pressure : references::cutPressures)
+            if (! write (references::cutFileName (pattern, pressure), references::renderCut (pattern, pressure)))
+                return 1;
     std::printf ("wrote %d renders to %s\n", written, directory.getFullPathName().toRawUTF8());
     return 0;
 }
