@@ -288,6 +288,15 @@ void GrimvaneProcessor::applyPreDropVoid (juce::AudioBuffer<float>& chunk, float
     const float step = 1.0f / (float) std::max (n, 1);
 
     float& gain = stutterCapture.voidGain;
+    // At rest on its target the gain stays put (|target - gain| is 0), so the
+    // chunk takes one constant gain, and none at unity.
+    if (gain == target)
+    {
+        if (gain != 1.0f)
+            for (int c = 0; c < chunk.getNumChannels(); ++c)
+                juce::FloatVectorOperations::multiply (chunk.getWritePointer (c), gain, chunk.getNumSamples());
+        return;
+    }
     for (int i = 0; i < chunk.getNumSamples(); ++i)
     {
         gain = std::abs (target - gain) <= step ? target : gain + (target > gain ? step : -step);
