@@ -85,7 +85,14 @@ void GrimvaneProcessor::applyRampedOutputStage (juce::AudioBuffer<float>& buffer
         start += startSample;
         std::array<float, performanceChunkLength> g, blend, peak {}, applied;
         stage.outputGainRamp.fillNext (g.data(), n);
-        stage.limiterBlendRamp.fillNext (blend.data(), n);
+        // A blend at rest fully on or off needs no per-sample mix below:
+        // g * 1 + 0 is g, and g * 0 + 1 is 1 for the finite g the limiter gives.
+        const auto& blendRamp = stage.limiterBlendRamp;
+        const bool blendAtRest = blendRamp.getStepsLeft() == 0;
+        const float restingBlend = blendRamp.getCurrentValue();
+        const bool fullBlend = blendAtRest && restingBlend == 1.0f, noBlend = blendAtRest && restingBlend == 0.0f;
+        if (! fullBlend && ! noBlend)
+            stage.limiterBlendRamp.fillNext (blend.data(), n);
         // One peak over all channels, so the stereo image does not shift.
         for (int c = 0; c < channels; ++c)
             gainAndPeak (data[c] + start, g.data(), peak.data(), n);
@@ -99,7 +106,10 @@ void GrimvaneProcessor::applyRampedOutputStage (juce::AudioBuffer<float>& buffer
         // release above one half, which makes release + (1 - release) 1;
         // `unityHolds` checks that for the rate at hand.
         float limiterGain = stage.limiterGain;
-        if (limiterGain == 1.0f && withinCeiling && unityHolds)
+        const bool limiterAtUnity = limiterGain == 1.0f && withinCeiling && unityHolds;
+        if (limiterAtUnity && (fullBlend || noBlend))
+            return;
+        if (limiterAtUnity)
         {
             std::fill (applied.begin(), applied.begin() + n, 1.0f);
         }
@@ -117,13 +127,15 @@ void GrimvaneProcessor::applyRampedOutputStage (juce::AudioBuffer<float>& buffer
             }
             stage.limiterGain = limiterGain;
         }
+        if (noBlend)
+            return;
 
         // Exact at full blend: 1 + (g - 1) would round a deep reduction
         // enough to pass the ceiling.
         bool unity = true;
         for (int i = 0; i < n; ++i)
         {
-            const float b = blend[(size_t) i];
+            const float b = fullBlend ? 1.0f : blend[(size_t) i];
             applied[(size_t) i] = applied[(size_t) i] * b + (1.0f - b);
             unity &= applied[(size_t) i] == 1.0f;
         }
