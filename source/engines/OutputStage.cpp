@@ -115,14 +115,20 @@ void GrimvaneProcessor::applyRampedOutputStage (juce::AudioBuffer<float>& buffer
         }
         else
         {
+            // With release + rise at most 1 and a gain and a reduction at most
+            // 1, their blend cannot round above 1 (rounding is monotonic), so
+            // the clamp is left off the serial chain where it cannot act.
+            const bool clamped = ! (release + rise <= 1.0f && limiterGain <= 1.0f);
             for (int i = 0; i < n; ++i)
             {
                 const float p = peak[(size_t) i];
                 const float reduction = p > limiterCeiling ? limiterCeiling / p : 1.0f;
                 if (reduction < limiterGain)
                     limiterGain = reduction;
-                else
+                else if (clamped)
                     limiterGain = std::min (release * limiterGain + rise * reduction, 1.0f);
+                else
+                    limiterGain = release * limiterGain + rise * reduction;
                 applied[(size_t) i] = limiterGain;
             }
             stage.limiterGain = limiterGain;
