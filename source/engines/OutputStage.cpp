@@ -74,7 +74,6 @@ void GrimvaneProcessor::applyRampedOutputStage (juce::AudioBuffer<float>& buffer
     stage.limiterBlendRamp.setTarget (limiterOn ? 1.0f : 0.0f);
 
     const float release = stage.release, rise = 1.0f - release;
-    const bool unityHolds = std::min (release * 1.0f + rise * 1.0f, 1.0f) == 1.0f;
     const int channels = buffer.getNumChannels();
     float* const* data = channels > 0 ? buffer.getArrayOfWritePointers() : nullptr;
 
@@ -101,17 +100,18 @@ void GrimvaneProcessor::applyRampedOutputStage (juce::AudioBuffer<float>& buffer
         for (int i = 0; i < n; ++i)
             withinCeiling &= peak[(size_t) i] <= limiterCeiling;
 
-        // At unity with every peak within the ceiling the recurrence gives 1
-        // at each sample, so it is left out: 1 - release is exact for a
-        // release above one half, which makes release + (1 - release) 1;
-        // `unityHolds` checks that for the rate at hand.
+        // With every peak within the ceiling the recurrence only releases,
+        // and a gain that one release step maps to itself holds for the
+        // whole chunk, so the recurrence is left out: unity, where
+        // release + (1 - release) rounds to 1, and the value just below 1 on
+        // which rounding makes the release settle after any reduction.
         float limiterGain = stage.limiterGain;
-        const bool limiterAtUnity = limiterGain == 1.0f && withinCeiling && unityHolds;
-        if (limiterAtUnity && (fullBlend || noBlend))
+        const bool held = withinCeiling && std::min (release * limiterGain + rise, 1.0f) == limiterGain;
+        if (held && limiterGain == 1.0f && (fullBlend || noBlend))
             return;
-        if (limiterAtUnity)
+        if (held)
         {
-            std::fill (applied.begin(), applied.begin() + n, 1.0f);
+            std::fill (applied.begin(), applied.begin() + n, limiterGain);
         }
         else
         {
