@@ -284,9 +284,6 @@ void GrimvaneProcessor::applyPreDropVoid (juce::AudioBuffer<float>& chunk, float
     const bool fullVoid = chunkIntensity >= 0.999f && mix >= 0.999f && depth >= 0.999f;
     const float target = fullVoid ? 0.0f : 1.0f - depth * smoothstep (s) * mix;
 
-    const int n = (int) std::round (0.004 * currentSampleRate);
-    const float step = 1.0f / (float) std::max (n, 1);
-
     float& gain = stutterCapture.voidGain;
     // At rest on its target the gain stays put (|target - gain| is 0), so the
     // chunk takes one constant gain, and none at unity.
@@ -297,6 +294,9 @@ void GrimvaneProcessor::applyPreDropVoid (juce::AudioBuffer<float>& chunk, float
                 juce::FloatVectorOperations::multiply (chunk.getWritePointer (c), gain, chunk.getNumSamples());
         return;
     }
+
+    const int n = (int) std::round (0.004 * currentSampleRate);
+    const float step = 1.0f / (float) std::max (n, 1);
     for (int i = 0; i < chunk.getNumSamples(); ++i)
     {
         gain = std::abs (target - gain) <= step ? target : gain + (target > gain ? step : -step);
