@@ -15,7 +15,7 @@ constexpr int shortestSlice = 32;
 // can be far beyond an int before it is clamped.
 int roundedLength (double samples, int shortest, int longest)
 {
-    const double rounded = std::round (samples);
+    const double rounded = stutterPatterns::roundHalfAway (samples);
     if (! (rounded >= (double) shortest))
         return shortest;
     return (int) std::min (rounded, (double) std::max (longest, shortest));
@@ -189,9 +189,9 @@ void GrimvaneProcessor::processStutter (juce::AudioBuffer<float>& buffer, const 
     }
 
     const double sr = currentSampleRate;
-    const double fadeSamples = std::round ((1.8 - 1.25 * pressure) * preset.fadeMs * 0.001 * sr);
+    const double fadeSamples = stutterPatterns::roundHalfAway ((1.8 - 1.25 * pressure) * preset.fadeMs * 0.001 * sr);
     state.fadeLength = fadeSamples >= 2.0 ? (int) std::min (fadeSamples, 1.0e9) : 1;
-    call.declick = (int) std::min (std::round ((10.0 - 8.0 * pressure) * 0.001 * sr), 1.0e9);
+    call.declick = (int) std::min (stutterPatterns::roundHalfAway ((10.0 - 8.0 * pressure) * 0.001 * sr), 1.0e9);
     call.amount = preset.wetGain * call.mix * call.drive;
     call.dry = 1.0f - preset.dryDuck * call.amount;
     call.levelScale = 0.88f + (1.04f - 0.88f) * pressure;

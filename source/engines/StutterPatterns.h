@@ -47,6 +47,18 @@ inline uint64_t indexOf (double value) noexcept
     return (uint64_t) (int64_t) std::floor (std::clamp (value, -limit, limit));
 }
 
+// std::round without the library call where |x| < 2^52: truncation through
+// an integer is exact there, and so is the fraction x - t. Elsewhere x is
+// already integral, infinite or not a number, and the call decides.
+inline double roundHalfAway (double x) noexcept
+{
+    if (! (std::abs (x) < 4503599627370496.0))
+        return std::round (x);
+    const double t = (double) (int64_t) x;
+    const double f = x - t;
+    return f >= 0.5 ? t + 1.0 : (f <= -0.5 ? t - 1.0 : t);
+}
+
 inline double frac (double value) noexcept
 {
     const double f = value - std::floor (value);
@@ -70,7 +82,10 @@ inline StutterPosition positionAt (double beat, double barStartPpq, double barLe
     if (inBar < 0.0)
         inBar += L;
     at.inBar = inBar >= 0.0 && inBar < L ? inBar : 0.0;
-    at.barKey = (uint64_t) std::llround (std::clamp (barStart, -barStartLimit, barStartLimit) * 1024.0);
+    const double key = std::clamp (barStart, -barStartLimit, barStartLimit) * 1024.0;
+    // A key that is not a number keeps llround's answer; every other one lies
+    // within the integers' range.
+    at.barKey = (uint64_t) (key == key ? (int64_t) roundHalfAway (key) : std::llround (key));
 
     at.progress = std::clamp (at.inBar / L, 0.0, 1.0);
     at.stage = std::clamp ((int) std::floor (4.0 * at.progress), 0, 3);

@@ -686,3 +686,15 @@ INSTANTIATE_TEST_SUITE_P (StutterEngine, LongBars,
                                              LongBarCase { "sixteen_four_at_120", 120.0, 16.0, 0.0 }),
                           [] (const auto& info) { return std::string (info.param.what); });
 } // namespace
+
+// Halves round away from zero, the largest double below one half rounds to
+// zero (adding 0.5 would round it up), and beyond 2^52 every value is whole.
+TEST (StutterPatterns, RoundsAsTheLibraryDoes)
+{
+    const double belowHalf = std::nextafter (0.5, 0.0);
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const double x : { 0.0, 0.5, -0.5, 1.5, 2.5, -2.5, belowHalf, -belowHalf, 1.0 - belowHalf, 2399.5, 4503599627370495.5,
+                            -4503599627370495.5, 4503599627370497.0, 9.0e18, -8.192e18, 1.0e300, inf, -inf })
+        EXPECT_EQ (stutterPatterns::roundHalfAway (x), std::round (x)) << x;
+    EXPECT_TRUE (std::isnan (stutterPatterns::roundHalfAway (std::numeric_limits<double>::quiet_NaN())));
+}
