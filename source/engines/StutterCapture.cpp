@@ -45,24 +45,30 @@ void StutterCapture::record (const juce::AudioBuffer<float>& buffer) noexcept
         captureResetRequest = false;
     }
 
-    // In runs up to the ring's end, the counters moved once per run.
-    const float* left = buffer.getReadPointer (0);
-    const float* right = buffer.getReadPointer (std::min (1, channels - 1));
+    recordFrames (buffer.getReadPointer (0), buffer.getReadPointer (std::min (1, channels - 1)), buffer.getNumSamples());
+}
+
+void StutterCapture::recordFrames (const float* left, const float* right, int n) noexcept
+{
     const int length = captureRing.getNumSamples();
+    if (length <= 0)
+        return;
+
+    // In runs up to the ring's end, the counters moved once per run.
     float* ringLeft = captureRing.getWritePointer (0);
     float* ringRight = captureRing.getWritePointer (std::min (1, captureRing.getNumChannels() - 1));
-    for (int done = 0; done < buffer.getNumSamples();)
+    for (int done = 0; done < n;)
     {
-        const int n = std::min (buffer.getNumSamples() - done, length - captureWrite);
-        for (int i = 0; i < n; ++i)
+        const int run = std::min (n - done, length - captureWrite);
+        for (int i = 0; i < run; ++i)
         {
             ringLeft[captureWrite + i] = recordable (left[done + i]);
             ringRight[captureWrite + i] = recordable (right[done + i]);
         }
-        captureWrite = captureWrite + n < length ? captureWrite + n : 0;
-        captureFilled = std::min (captureFilled + n, length);
-        recordedSinceLatch = std::min (recordedSinceLatch + n, length);
-        done += n;
+        captureWrite = captureWrite + run < length ? captureWrite + run : 0;
+        captureFilled = std::min (captureFilled + run, length);
+        recordedSinceLatch = std::min (recordedSinceLatch + run, length);
+        done += run;
     }
 }
 

@@ -59,21 +59,8 @@ struct StutterCapture
     // Appends a buffer to the ring, first emptying it when a reset asked for that.
     void record (const juce::AudioBuffer<float>& buffer) noexcept;
 
-    // Appends one stereo frame; inline, as the performing engine calls it
-    // once per sample.
-    void recordFrame (float left, float right) noexcept
-    {
-        const int length = captureRing.getNumSamples();
-        if (length <= 0)
-            return;
-
-        captureRing.getWritePointer (0)[captureWrite] = recordable (left);
-        if (captureRing.getNumChannels() > 1)
-            captureRing.getWritePointer (1)[captureWrite] = recordable (right);
-        captureWrite = captureWrite + 1 < length ? captureWrite + 1 : 0;
-        captureFilled = std::min (captureFilled + 1, length);
-        recordedSinceLatch = std::min (recordedSinceLatch + 1, length);
-    }
+    // Appends n stereo frames; no reset is served here.
+    void recordFrames (const float* left, const float* right, int n) noexcept;
 
     // Latches the `length` samples recorded last; false while fewer are recorded.
     bool latchWindow (int length) noexcept;
@@ -96,10 +83,12 @@ struct StutterCapture
     // Whether the ring still holds both samples windowFrame reads at this
     // position: in long bars at slow tempos recording overwrites the window's
     // oldest samples while it plays.
-    bool holds (double position) const noexcept
+    // `unrecorded` frames are still to be appended, and count as recorded.
+    bool holds (double position, int unrecorded) const noexcept
     {
         // The ring overwrites the window from its start, one sample per sample recorded.
-        const int firstHeld = recordedSinceLatch + windowLength - captureRing.getNumSamples();
+        const int ringLength = captureRing.getNumSamples();
+        const int firstHeld = std::min (recordedSinceLatch + unrecorded, ringLength) + windowLength - ringLength;
         if (firstHeld <= 0)
             return true;
         const auto [i0, i1] = windowIndices (position);

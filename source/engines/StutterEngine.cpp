@@ -105,10 +105,12 @@ bool readsWindow (const StutterCapture& state, const SliceRead& r)
     return r.phase < r.duty && state.windowValid && state.windowLength >= 2;
 }
 
-// Whether every window sample the slice reads here is still in the ring.
-bool windowHeld (const StutterCapture& state, const SliceRead& r)
+// Whether every window sample the slice reads here is still in the ring
+// once the `unrecorded` frames before it are recorded.
+bool windowHeld (const StutterCapture& state, const SliceRead& r, int unrecorded)
 {
-    return ! readsWindow (state, r) || (state.holds (r.source) && (! r.blended || state.holds (r.tail)));
+    return ! readsWindow (state, r)
+           || (state.holds (r.source, unrecorded) && (! r.blended || state.holds (r.tail, unrecorded)));
 }
 
 // The slice's frame: silent past its duty cycle, blended in from the slice's
@@ -220,6 +222,25 @@ void GrimvaneProcessor::processStutter (juce::AudioBuffer<float>& buffer, const 
     int runStart = 0;
     bool inRun = false;
 
+    // The input is recorded in runs of up to a chunk, not frame by frame:
+    // the same ring, since a slice reads only window samples that recording
+    // up to its sample has not overwritten (`windowHeld` counts the frames
+    // still waiting), and a latch first records every frame before it.
+    std::array<std::array<float, performanceChunkLength>, 2> unrecorded;
+    int waiting = 0;
+    auto recordWaiting = [&]
+    {
+        state.recordFrames (unrecorded[0].data(), unrecorded[1].data(), waiting);
+        waiting = 0;
+    };
+    auto recordLater = [&] (float left, float right)
+    {
+        unrecorded[0][(size_t) waiting] = left;
+        unrecorded[1][(size_t) waiting] = right;
+        if (++waiting == performanceChunkLength)
+            recordWaiting();
+    };
+
     SliceShape shape;
     StutterStep shapeStep;
     float accent = 1.0f;
@@ -254,14 +275,18 @@ void GrimvaneProcessor::processStutter (juce::AudioBuffer<float>& buffer, const 
             g = state.stutterGateRamp.getNextValue();
             if (! step.engages && g == 0.0f)
             {
-                state.recordFrame (xL, xR);
+                recordLater (xL, xR);
                 continue;
             }
 
-            if ((! state.windowLatched || step.windowEvent != state.windowEventId) && state.latchWindow (windowLength))
+            if (! state.windowLatched || step.windowEvent != state.windowEventId)
             {
-                state.windowLatched = true;
-                state.windowEventId = step.windowEvent;
+                recordWaiting();
+                if (state.latchWindow (windowLength))
+                {
+                    state.windowLatched = true;
+                    state.windowEventId = step.windowEvent;
+                }
             }
 
             if (! state.sliceLatched)
@@ -298,7 +323,7 @@ void GrimvaneProcessor::processStutter (juce::AudioBuffer<float>& buffer, const 
                 accent = 1.0f - preset.accentDepth * call.drive * (1.0f - step.accent);
             }
             const auto read = sliceReadAt (shape, step.reverse, step.phase);
-            if (! state.sliceGone && ! windowHeld (state, read))
+            if (! state.sliceGone && ! windowHeld (state, read, waiting))
             {
                 // Out of the window's material: the rest of the slice fades to the input.
                 state.sliceGone = true;
@@ -327,6 +352,7 @@ void GrimvaneProcessor::processStutter (juce::AudioBuffer<float>& buffer, const 
 
         if (state.fadeLeft > 0)
             --state.fadeLeft;
-        state.recordFrame (xL, xR);
+        recordLater (xL, xR);
     }
+    recordWaiting();
 }

@@ -698,3 +698,27 @@ TEST (StutterPatterns, RoundsAsTheLibraryDoes)
         EXPECT_EQ (stutterPatterns::roundHalfAway (x), std::round (x)) << x;
     EXPECT_TRUE (std::isnan (stutterPatterns::roundHalfAway (std::numeric_limits<double>::quiet_NaN())));
 }
+
+// Frames still waiting to be recorded count as recorded: a window sample is
+// held just when it still is once they are, near the overwritten start and
+// with the ring recorded round.
+TEST (StutterCapture, CountsFramesStillToBeRecordedAsRecorded)
+{
+    const std::vector<float> frames (2000, 0.5f);
+    for (const int sinceLatch : { 80, 150, 790 })
+    {
+        StutterCapture waiting;
+        waiting.prepareRing (100.0); // 800 samples
+        waiting.recordFrames (frames.data(), frames.data(), 800);
+        ASSERT_TRUE (waiting.latchWindow (700));
+        waiting.recordFrames (frames.data(), frames.data(), sinceLatch);
+        for (const int unrecorded : { 1, 15, 30 })
+        {
+            StutterCapture recorded = waiting;
+            recorded.recordFrames (frames.data(), frames.data(), unrecorded);
+            for (double position = 0.0; position < 700.0; position += 0.5)
+                ASSERT_EQ (waiting.holds (position, unrecorded), recorded.holds (position, 0))
+                    << sinceLatch << " since the latch, " << unrecorded << " waiting, at " << position;
+        }
+    }
+}
