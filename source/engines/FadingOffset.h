@@ -39,12 +39,13 @@ public:
         if (fade.getCurrentValue() <= 0.0f)
             return;
         const int channels = std::min (buffer.getNumChannels(), 2);
+        float* const* data = buffer.getArrayOfWritePointers();
         for (int i = std::max (from, 0); i < buffer.getNumSamples(); ++i)
         {
             const float gain = fade.getNextValue();
             for (int c = 0; c < channels; ++c)
             {
-                float& out = buffer.getWritePointer (c)[i];
+                float& out = data[c][i];
                 const float limit = std::max (std::abs (out), bound[(size_t) c]);
                 out = juce::jlimit (-limit, limit, out + offset[(size_t) c] * gain);
             }

@@ -163,6 +163,9 @@ void SampleBuildEngine::renderFillChunk (juce::AudioBuffer<float>& buffer, int s
     const uint8_t mode = fillBlendMode;
     float ramp = mixRamp;
     BlendGains g = blend;
+    // The track under the run's last sample, as the loop below reads it.
+    for (int c = 0; c < channels; ++c)
+        lastTrack[(size_t) c] = std::isfinite (out[c][length - 1]) ? out[c][length - 1] : 0.0f;
     for (int k = 0; k < length; ++k)
     {
         ramp = std::min (ramp + step, 1.0f);
@@ -175,7 +178,6 @@ void SampleBuildEngine::renderFillChunk (juce::AudioBuffer<float>& buffer, int s
             const float x = std::isfinite (out[c][k]) ? out[c][k] : 0.0f;
             const float y = trackFilter.processSample (c, x);
             out[c][k] = (x + (y - x) * g.trackFilterMix) * g.dry + wet[c][k] * g.wet;
-            lastTrack[(size_t) c] = x;
         }
     }
     mixRamp = ramp;
